@@ -1,0 +1,124 @@
+#include "gdi/device_context.h"
+
+#include "gdi/raster.h"
+#include "gdi/text.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace gdi {
+
+DeviceContext::DeviceContext(PixelBuffer target, ScreenMetrics screen)
+    : target_(target), screen_(screen), pen_(&BlackPen()), brush_(&WhiteBrush()), font_(&SystemFont())
+{
+    ++pen_->selections_;
+    ++brush_->selections_;
+    ++font_->selections_;
+}
+
+DeviceContext::~DeviceContext()
+{
+    --pen_->selections_;
+    --brush_->selections_;
+    --font_->selections_;
+}
+
+template <class T>
+T* DeviceContext::Swap(T*& slot, T& object)
+{
+    if (!object.IsCreated()) return nullptr;
+    T* previous = slot;
+    --previous->selections_;
+    ++object.selections_;
+    slot = &object;
+    return previous;
+}
+
+Pen* DeviceContext::SelectObject(Pen& pen) { return Swap(pen_, pen); }
+Brush* DeviceContext::SelectObject(Brush& brush) { return Swap(brush_, brush); }
+Font* DeviceContext::SelectObject(Font& font) { return Swap(font_, font); }
+
+int DeviceContext::DevicePenWidth() const
+{
+    return std::max(1, mapping_.LengthX(pen_->width()));
+}
+
+void DeviceContext::Rectangle(int left, int top, int right, int bottom)
+{
+    Point a = mapping_.ToDevice({left, top});
+    Point b = mapping_.ToDevice({right, bottom});
+    if (a.x > b.x) std::swap(a.x, b.x);
+    if (a.y > b.y) std::swap(a.y, b.y);
+    const auto frame = pen_->style() == PS_INSIDEFRAME ? raster::Frame::Inside : raster::Frame::Centred;
+    raster::Rectangle(target_, a.x, a.y, b.x, b.y, DevicePenWidth(), frame, ToPixel(pen_->colour()),
+                      ToPixel(brush_->colour()));
+}
+
+void DeviceContext::Ellipse(int left, int top, int right, int bottom)
+{
+    Point a = mapping_.ToDevice({left, top});
+    Point b = mapping_.ToDevice({right, bottom});
+    if (a.x > b.x) std::swap(a.x, b.x);
+    if (a.y > b.y) std::swap(a.y, b.y);
+    const auto frame = pen_->style() == PS_INSIDEFRAME ? raster::Frame::Inside : raster::Frame::Centred;
+    raster::Ellipse(target_, a.x, a.y, b.x, b.y, DevicePenWidth(), frame, ToPixel(pen_->colour()),
+                    ToPixel(brush_->colour()));
+}
+
+void DeviceContext::MoveTo(int x, int y)
+{
+    position_ = {x, y};
+}
+
+void DeviceContext::LineTo(int x, int y)
+{
+    raster::Line(target_, mapping_.ToDevice(position_), mapping_.ToDevice({x, y}), DevicePenWidth(),
+                 ToPixel(pen_->colour()));
+    position_ = {x, y};
+}
+
+COLORREF DeviceContext::SetTextColor(COLORREF colour)
+{
+    return std::exchange(textColour_, colour & 0x00FFFFFFu);
+}
+
+COLORREF DeviceContext::SetBkColor(COLORREF colour)
+{
+    return std::exchange(bkColour_, colour & 0x00FFFFFFu);
+}
+
+// A logical font's height is scaled by the mapping's y scale; the stock font
+// is measured in device pixels.
+int DeviceContext::DeviceFontHeight(const Font& font) const
+{
+    if (font.isDeviceFont() || font.height() == 0) return font.height() != 0 ? font.height() : 16;
+    const int length = std::max(1, mapping_.LengthY(font.height() < 0 ? -font.height() : font.height()));
+    return font.height() < 0 ? -length : length;
+}
+
+void DeviceContext::TextOut(int x, int y, std::string_view text)
+{
+    raster::Text(target_, font_->face(), DeviceFontHeight(*font_), mapping_.ToDevice({x, y}), text,
+                 ToPixel(textColour_), ToPixel(bkColour_));
+}
+
+int DeviceContext::SetMapMode(int mode) { return mapping_.SetMapMode(mode); }
+void DeviceContext::SetViewportOrg(int x, int y) { mapping_.SetViewportOrg({x, y}); }
+void DeviceContext::SetWindowExt(int cx, int cy) { mapping_.SetWindowExt({cx, cy}); }
+void DeviceContext::SetViewportExt(int cx, int cy) { mapping_.SetViewportExt({cx, cy}); }
+
+int DeviceContext::GetDeviceCaps(int index) const
+{
+    return index == SIZEPALETTE ? screen_.paletteSize : 0;
+}
+
+int DeviceContext::GetSystemMetrics(int index) const
+{
+    switch (index) {
+    case SM_CXSCREEN: return screen_.width;
+    case SM_CYSCREEN: return screen_.height;
+    default: return 0;
+    }
+}
+
+}  // namespace gdi

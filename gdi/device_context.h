@@ -1,0 +1,79 @@
+// A device context that draws into a 32-bit pixel buffer.
+//
+// The operations and their pixel rules are those the renderer relies on:
+// figures leave out their right and bottom edges, a line leaves out its end
+// point, pen widths are logical units scaled by the mapping (at least one
+// pixel), and nothing is ever written outside the buffer.
+#pragma once
+
+#include "gdi/mapping.h"
+#include "gdi/objects.h"
+#include "gdi/pixel_buffer.h"
+#include "gdi/types.h"
+
+#include <string_view>
+
+namespace gdi {
+
+// What the context knows about the screen it stands for. The caller passes
+// it in; the layer never reads a display itself.
+struct ScreenMetrics {
+    int width = 0;        // SM_CXSCREEN, in pixels
+    int height = 0;       // SM_CYSCREEN, in pixels
+    int paletteSize = 0;  // SIZEPALETTE: 0 for a display without a palette
+};
+
+class DeviceContext {
+public:
+    DeviceContext(PixelBuffer target, ScreenMetrics screen);
+    ~DeviceContext();
+    DeviceContext(const DeviceContext&) = delete;
+    DeviceContext& operator=(const DeviceContext&) = delete;
+
+    // Selects an object and returns the one of its kind selected before.
+    // An object that was never created is not selected: the result is null.
+    Pen* SelectObject(Pen& pen);
+    Brush* SelectObject(Brush& brush);
+    Font* SelectObject(Font& font);
+
+    void Rectangle(int left, int top, int right, int bottom);
+    void Ellipse(int left, int top, int right, int bottom);
+    void MoveTo(int x, int y);
+    void LineTo(int x, int y);
+
+    COLORREF SetTextColor(COLORREF colour);
+    COLORREF SetBkColor(COLORREF colour);
+    // Text in the selected font, its cell's top-left corner at (x, y), the
+    // cells filled with the background colour. The bytes are Windows-1252.
+    void TextOut(int x, int y, std::string_view text);
+
+    int SetMapMode(int mode);
+    void SetViewportOrg(int x, int y);
+    void SetWindowExt(int cx, int cy);
+    void SetViewportExt(int cx, int cy);
+
+    int GetDeviceCaps(int index) const;
+    int GetSystemMetrics(int index) const;
+
+    const Mapping& mapping() const { return mapping_; }
+    Point currentPosition() const { return position_; }
+    const PixelBuffer& target() const { return target_; }
+
+private:
+    template <class T>
+    T* Swap(T*& slot, T& object);
+    int DevicePenWidth() const;
+    int DeviceFontHeight(const Font& font) const;
+
+    PixelBuffer target_;
+    ScreenMetrics screen_;
+    Mapping mapping_;
+    Point position_;
+    Pen* pen_;
+    Brush* brush_;
+    Font* font_;
+    COLORREF textColour_ = RGB(0, 0, 0);
+    COLORREF bkColour_ = RGB(255, 255, 255);
+};
+
+}  // namespace gdi

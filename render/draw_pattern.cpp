@@ -1,0 +1,48 @@
+#include "render/draw_pattern.h"
+
+#include "render/colour_set.h"
+#include "render/pattern_context.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace render {
+namespace {
+
+void DrawChosen(PatternContext& pc, std::int32_t pattern)
+{
+    switch (pattern) {
+    default:
+        break;  // 8 and every code outside 1 to 11: nothing
+    }
+}
+
+}  // namespace
+
+void DrawPattern(gdi::DeviceContext& dc, std::int32_t pattern, std::int32_t redMask,
+                 std::int32_t greenMask, std::int32_t blueMask, std::int32_t showText,
+                 std::int32_t thickLines, std::string topCaption, std::string bottomCaption)
+{
+    // Twice the screen width, as a 32-bit value (a screen is far narrower
+    // than the bound).
+    const std::int64_t twice = std::int64_t{2} * dc.GetSystemMetrics(gdi::SM_CXSCREEN);
+    const auto lineCount = static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(twice, INT32_MIN, INT32_MAX));
+    const double lineStep = 3200.0 / lineCount;
+
+    ColourSet set(Masks{redMask, greenMask, blueMask});
+    gdi::Pen* keptPen = dc.SelectObject(set.pen(Colour::Black));
+    gdi::Brush* keptBrush = dc.SelectObject(set.brush(Colour::Black));
+    gdi::Font* keptFont = nullptr;
+    {
+        // The test card selects CaptionFont; note what it replaces.
+        PatternContext pc{dc, set, Masks{redMask, greenMask, blueMask}, showText, thickLines,
+                          topCaption, bottomCaption, lineCount, lineStep, &keptFont};
+        DrawChosen(pc, pattern);
+    }
+    if (keptFont != nullptr) dc.SelectObject(*keptFont);
+    dc.SelectObject(*keptBrush);
+    dc.SelectObject(*keptPen);
+}
+
+}  // namespace render

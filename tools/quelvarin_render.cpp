@@ -1,0 +1,93 @@
+// quelvarin-render: draws any pattern into a PNG file, without a display.
+#include "gdi/device_context.h"
+#include "render/canvas.h"
+#include "render/draw_pattern.h"
+#include "tools/png_writer.h"
+#include "tools/render_options.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kProgram = "quelvarin-render";
+
+void PrintUsage(std::FILE* out)
+{
+    std::fprintf(out, "Usage: %s [options] PATTERN OUTPUT.png\n", kProgram);
+}
+
+void PrintHelp()
+{
+    PrintUsage(stdout);
+    std::printf(
+        "Draws one of Quelvarin's monitor test patterns into a PNG file.\n"
+        "\n"
+        "PATTERN is a name (%s)\n"
+        "or a pattern code (any integer; codes without a pattern give an empty image).\n"
+        "OUTPUT '-' writes the PNG to standard output.\n"
+        "\n"
+        "Options:\n"
+        "  --size WxH          image size in pixels, each side 1 to 16384 (default 1920x1080)\n"
+        "  --screen-width N    screen width that the number of ramp and grating lines\n"
+        "                      follows, 0 to 16384 (default: the image width)\n"
+        "  --channels LETTERS  colour channels on: any of r, g, b, or 'none' (default rgb)\n"
+        "  --thick-lines       draw lines thick\n"
+        "  --no-text           leave out the test card's captions\n"
+        "  --top TEXT          the test card's top caption (default Quelvarin)\n"
+        "  --bottom TEXT       the test card's bottom caption (default \xC2\xA9Vorandelkisto)\n"
+        "                      captions take characters of Windows-1252 only\n"
+        "  --keep-aspect       keep the 4:3 canvas at the top-left, as the program's\n"
+        "                      window shows it; the rest of the image is white\n"
+        "                      (default: stretch the canvas over the whole image, as the\n"
+        "                      full-screen window shows it)\n"
+        "  --help              show this help\n"
+        "  --version           show the version\n"
+        "\n"
+        "Exit status: 0 success, 1 the image could not be written, 2 bad arguments.\n",
+        tools::PatternNames().c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const tools::ParseResult parsed =
+        tools::ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "%s: %s\n", kProgram, parsed.error.c_str());
+        PrintUsage(stderr);
+        std::fprintf(stderr, "Try '%s --help' for more information.\n", kProgram);
+        return 2;
+    }
+    if (parsed.action == tools::Action::Help) {
+        PrintHelp();
+        return 0;
+    }
+    if (parsed.action == tools::Action::Version) {
+        std::printf("%s %s\n", kProgram, QUELVARIN_VERSION);
+        return 0;
+    }
+
+    const tools::RenderOptions& o = parsed.options;
+    gdi::Image image(o.width, o.height, o.keepAspect ? 0xFFFFFFFFu : 0xFF000000u);
+    {
+        gdi::DeviceContext dc(image.buffer(), {o.screenWidth.value_or(o.width), o.height, 0});
+        render::MapCanvas(dc, o.width, o.height,
+                          o.keepAspect ? render::CanvasFit::KeepAspect : render::CanvasFit::Stretch);
+        render::DrawPattern(dc, o.pattern, o.redMask, o.greenMask, o.blueMask, o.showText ? 1 : 0,
+                            o.thickLines ? 1 : 0, o.topCaption, o.bottomCaption);
+    }
+
+    std::string error;
+    const bool toStdout = o.output == "-";
+    const bool ok = toStdout ? tools::WritePng(stdout, image.buffer(), error)
+                             : tools::WritePngFile(o.output, image.buffer(), error);
+    if (!ok) {
+        std::fprintf(stderr, "%s: cannot write %s: %s\n", kProgram,
+                     toStdout ? "to standard output" : o.output.c_str(), error.c_str());
+        return 1;
+    }
+    return 0;
+}

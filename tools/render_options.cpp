@@ -1,0 +1,168 @@
+#include "tools/render_options.h"
+
+#include "gdi/windows1252.h"
+#include "render/display_settings.h"
+
+#include <charconv>
+#include <utility>
+
+namespace tools {
+namespace {
+
+struct NamedPattern {
+    const char* name;
+    std::int32_t code;
+};
+
+constexpr NamedPattern kPatterns[] = {
+    {"testcard", render::PATTERN_TESTCARD},
+    {"grid", render::PATTERN_GRID},
+    {"grid-circle", render::PATTERN_GRID_CIRCLE},
+    {"bars75", render::PATTERN_BARS75},
+    {"bars100", render::PATTERN_BARS100},
+    {"bars75-grey", render::PATTERN_BARS75_GREY},
+    {"bars75-red", render::PATTERN_BARS75_RED},
+    {"saw", render::PATTERN_SAW},
+    {"sweep", render::PATTERN_SWEEP},
+    {"steps", render::PATTERN_STEPS},
+};
+
+constexpr int kMaxSide = 16384;
+
+template <class Int>
+bool ParseInt(const std::string& text, Int& value)
+{
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && ptr == end && !text.empty();
+}
+
+bool ParsePattern(const std::string& text, std::int32_t& code)
+{
+    for (const NamedPattern& p : kPatterns) {
+        if (text == p.name) {
+            code = p.code;
+            return true;
+        }
+    }
+    return ParseInt(text, code);
+}
+
+bool ParseSize(const std::string& text, int& width, int& height)
+{
+    const auto x = text.find('x');
+    if (x == std::string::npos) return false;
+    return ParseInt(text.substr(0, x), width) && ParseInt(text.substr(x + 1), height) &&
+           width >= 1 && width <= kMaxSide && height >= 1 && height <= kMaxSide;
+}
+
+bool ParseChannels(const std::string& text, RenderOptions& o)
+{
+    o.redMask = o.greenMask = o.blueMask = 0;
+    if (text == "none") return true;
+    if (text.empty()) return false;
+    for (char c : text) {
+        switch (c) {
+        case 'r': o.redMask = 255; break;
+        case 'g': o.greenMask = 255; break;
+        case 'b': o.blueMask = 255; break;
+        default: return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string PatternNames()
+{
+    std::string names;
+    for (const NamedPattern& p : kPatterns) {
+        if (!names.empty()) names += ' ';
+        names += p.name;
+    }
+    return names;
+}
+
+ParseResult ParseArguments(const std::vector<std::string>& args)
+{
+    ParseResult result;
+    RenderOptions& o = result.options;
+    std::vector<std::string> positional;
+    auto fail = [&](std::string message) {
+        result.error = std::move(message);
+        return result;
+    };
+
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
+        if (arg == "--") {
+            positional.insert(positional.end(), args.begin() + i + 1, args.end());
+            break;
+        }
+        if (arg.size() < 2 || arg[0] != '-' || arg == "-" ||
+            (arg[1] != '-' && (arg[1] >= '0' && arg[1] <= '9'))) {
+            positional.push_back(arg);  // "-" for standard output, "-1" for a pattern code
+            continue;
+        }
+        std::string value;
+        bool hasValue = false;
+        if (const auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+            hasValue = true;
+        }
+        const bool takesValue = arg == "--size" || arg == "--screen-width" || arg == "--channels" ||
+                                arg == "--top" || arg == "--bottom";
+        if (takesValue && !hasValue) {
+            if (i + 1 >= args.size()) return fail("option " + arg + " needs a value");
+            value = args[++i];
+        } else if (!takesValue && hasValue) {
+            return fail("option " + arg + " takes no value");
+        }
+
+        if (arg == "--help" || arg == "-h") {
+            result.action = Action::Help;
+            return result;
+        } else if (arg == "--version") {
+            result.action = Action::Version;
+            return result;
+        } else if (arg == "--size") {
+            if (!ParseSize(value, o.width, o.height))
+                return fail("invalid size '" + value + "': expected WxH, each side 1 to 16384");
+        } else if (arg == "--screen-width") {
+            int w = 0;
+            if (!ParseInt(value, w) || w < 0 || w > kMaxSide)
+                return fail("invalid screen width '" + value + "': expected 0 to 16384");
+            o.screenWidth = w;
+        } else if (arg == "--channels") {
+            if (!ParseChannels(value, o))
+                return fail("invalid channels '" + value + "': expected letters r, g, b or 'none'");
+        } else if (arg == "--thick-lines") {
+            o.thickLines = true;
+        } else if (arg == "--no-text") {
+            o.showText = false;
+        } else if (arg == "--keep-aspect") {
+            o.keepAspect = true;
+        } else if (arg == "--top" || arg == "--bottom") {
+            const auto bytes = gdi::Utf8ToWindows1252(value);
+            if (!bytes)
+                return fail("caption for " + arg +
+                            " is not UTF-8 text that Windows-1252 can hold: '" + value + "'");
+            (arg == "--top" ? o.topCaption : o.bottomCaption) = *bytes;
+        } else {
+            return fail("unknown option '" + arg + "'");
+        }
+    }
+
+    if (positional.size() < 2)
+        return fail(positional.empty() ? "missing PATTERN and OUTPUT" : "missing OUTPUT");
+    if (positional.size() > 2) return fail("too many arguments: '" + positional[2] + "'");
+    if (!ParsePattern(positional[0], o.pattern))
+        return fail("unknown pattern '" + positional[0] + "'");
+    o.output = positional[1];
+    if (o.output.empty()) return fail("empty output file name");
+    return result;
+}
+
+}  // namespace tools
