@@ -94,7 +94,7 @@ std::optional<ReadFault> ReadArchiveString(ByteReader& reader, std::string& out)
         std::string message = "the length prefix announces " + std::to_string(length.count) +
                               (length.wide ? " 16-bit characters (" + std::to_string(byteCount) + " bytes)"
                                            : std::string(" characters")) +
-                              " but only " + std::to_string(reader.remaining()) + " bytes follow";
+                              ", more than the file holds";
         return ReadFault{std::move(message), reader.position() + byteCount};
     }
     out = length.wide ? FromUtf16LE(*text) : std::string(text->begin(), text->end());
