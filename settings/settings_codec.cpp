@@ -21,22 +21,22 @@ std::optional<FieldError> DecodeSettings(std::span<const std::uint8_t> bytes,
                                          render::DisplaySettings& settings)
 {
     ByteReader reader(bytes);
-    auto integer = [&reader](const char* field, std::int32_t& member) -> std::optional<FieldError> {
+    auto readInteger = [&reader](const char* field, std::int32_t& member) -> std::optional<FieldError> {
         if (auto fault = ReadInt32LE(reader, member)) return FieldError{field, std::move(*fault)};
         return std::nullopt;
     };
-    auto string = [&reader](const char* field, std::string& member) -> std::optional<FieldError> {
+    auto readString = [&reader](const char* field, std::string& member) -> std::optional<FieldError> {
         if (auto fault = ReadArchiveString(reader, member)) return FieldError{field, std::move(*fault)};
         return std::nullopt;
     };
 
-    if (auto error = integer("pattern code", settings.pattern)) return error;
-    if (auto error = string("top caption", settings.topCaption)) return error;
-    if (auto error = string("bottom caption", settings.bottomCaption)) return error;
-    if (auto error = string("default top caption", settings.defaultTopCaption)) return error;
-    if (auto error = string("default bottom caption", settings.defaultBottomCaption)) return error;
-    if (auto error = integer("text flag", settings.storedShowText)) return error;
-    if (auto error = integer("thick-lines flag", settings.storedThickLines)) return error;
+    if (auto error = readInteger("pattern code", settings.pattern)) return error;
+    if (auto error = readString("top caption", settings.topCaption)) return error;
+    if (auto error = readString("bottom caption", settings.bottomCaption)) return error;
+    if (auto error = readString("default top caption", settings.defaultTopCaption)) return error;
+    if (auto error = readString("default bottom caption", settings.defaultBottomCaption)) return error;
+    if (auto error = readInteger("text flag", settings.storedShowText)) return error;
+    if (auto error = readInteger("thick-lines flag", settings.storedThickLines)) return error;
     return std::nullopt;
 }
 
