@@ -1,0 +1,47 @@
+// The full-screen window: the pattern stretched over the whole monitor, the
+// pointer hidden, the view's keys, and any other key or a left click closes.
+#pragma once
+
+#include "app/canvas_buffer.h"
+
+#include <QWidget>
+
+class QScreen;
+
+namespace app {
+
+class CFullScreenWnd : public QWidget {
+    Q_OBJECT
+
+public:
+    // Opens a new window over the whole of `screen`, top-most and active.
+    // Nobody owns it: it deletes itself once closed.
+    static CFullScreenWnd* Open(QScreen* screen);
+
+    const CanvasBuffer& buffer() const { return buffer_; }
+    int paintCount() const { return paintCount_; }
+
+signals:
+    // A key changed the display settings.
+    void settingsChanged();
+    // The window is closing; the view it covered shows again.
+    void closed();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    explicit CFullScreenWnd(QScreen* screen);
+    // Closes the window once the current event has been handled.
+    void PostClose();
+
+    CanvasBuffer buffer_;
+    int paintCount_ = 0;
+};
+
+}  // namespace app
