@@ -19,9 +19,6 @@ public:
     QRect Rect(int x, int y, int width, int height) const;
     QSize Size(int width, int height) const;
 
-    int averageWidth() const { return m_averageWidth; }
-    int height() const { return m_height; }
-
 private:
     int m_averageWidth;
     int m_height;
