@@ -53,6 +53,7 @@ void DrawPattern(gdi::DeviceContext& dc, std::int32_t pattern, std::int32_t redM
     if (keptFont != nullptr) dc.SelectObject(*keptFont);
     dc.SelectObject(*keptBrush);
     dc.SelectObject(*keptPen);
+    dc.Flush();  // everything drawn is in the target when the call returns
 }
 
 }  // namespace render
