@@ -1,8 +1,8 @@
 // Pixel tests of the grid, colour-bar, grey-step, Saw and Sweep patterns.
 //
 // Most drawings go through DrawPattern into a 3199 × 2399 image mapped so that
-// every canvas unit is one pixel: a coordinate read off the pattern's
-// description is a pixel of the image. The image starts in a colour no
+// every canvas unit is one pixel: a canvas coordinate is a pixel of the
+// image. The image starts in a colour no
 // pattern draws, so a pixel that nothing touched shows as such.
 #include "gdi/device_context.h"
 #include "render/canvas.h"
@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <ostream>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace {
