@@ -93,6 +93,59 @@ TEST(Rectangle, ScaledMappingLeavesOutTheMappedEdges)
     c.dc.SelectObject(gdi::WhiteBrush());
 }
 
+struct ThinRectCase {
+    const char* why;
+    int l, t, r, b;
+};
+
+class ThinRectangle : public testing::TestWithParam<ThinRectCase> {};
+
+// Every pixel of a 1-pixel outline and its fill, compared with the box's own
+// edges: outline on its first and last column and row, fill inside, nothing
+// written outside the box or outside the buffer.
+TEST_P(ThinRectangle, OutlineOnTheBoxEdgesAndFillInside)
+{
+    const ThinRectCase& t = GetParam();
+    constexpr int kW = 32, kH = 24, kPad = 4;
+    constexpr gdi::Pixel kOutside = 0xFF123456u;
+    Image outer(kW + 2 * kPad, kH + 2 * kPad, kOutside);
+    gdi::PixelBuffer inner{outer.buffer().row(kPad) + kPad, kW, kH, kW + 2 * kPad};
+    {
+        DeviceContext dc(inner, {kW, kH, 0});
+        gdi::Pen pen(gdi::PS_SOLID, 1, RGB(255, 0, 0));
+        gdi::Brush brush(RGB(0, 0, 255));
+        dc.SelectObject(pen);
+        dc.SelectObject(brush);
+        dc.Rectangle(t.l, t.t, t.r, t.b);
+        dc.SelectObject(gdi::BlackPen());
+        dc.SelectObject(gdi::WhiteBrush());
+    }
+    const auto in = [](int v, long long lo, long long hi) { return v >= lo && v < hi; };
+    for (int y = 0; y < outer.height(); ++y)
+        for (int x = 0; x < outer.width(); ++x) {
+            const int dx = x - kPad, dy = y - kPad;
+            gdi::Pixel expected = kOutside;
+            if (in(dx, 0, kW) && in(dy, 0, kH) && in(dx, t.l, t.r) && in(dy, t.t, t.b)) {
+                const bool edge = dx == t.l || dx == t.r - 1LL || dy == t.t || dy == t.b - 1LL;
+                expected = edge ? kRed : kBlue;
+            }
+            ASSERT_EQ(outer.at(x, y), expected) << t.why << " at " << dx << "," << dy;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SizesAndClipping, ThinRectangle,
+    testing::Values(ThinRectCase{"one pixel: outline only", 3, 4, 4, 5},
+                    ThinRectCase{"two by two: outline only", 3, 4, 5, 6},
+                    ThinRectCase{"one column", 3, 2, 4, 9},
+                    ThinRectCase{"one row", 2, 3, 9, 4},
+                    ThinRectCase{"three by three: one fill pixel", 3, 4, 6, 7},
+                    ThinRectCase{"left and top edges off the buffer", -3, -3, 5, 6},
+                    ThinRectCase{"right and bottom edges off the buffer", 26, 19, 40, 30},
+                    ThinRectCase{"right and bottom edges on the buffer's last pixel", 20, 10, 32, 24},
+                    ThinRectCase{"all edges off the buffer", -5, -5, 40, 30},
+                    ThinRectCase{"extreme ints", INT_MIN, INT_MIN, INT_MAX, INT_MAX}));
+
 struct LineCase {
     const char* why;
     gdi::Point from, to;
