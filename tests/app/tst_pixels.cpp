@@ -76,8 +76,8 @@ void TestPixels::canvasKeepsItsAspect()
     QFETCH(QSize, client);
     QFETCH(QSize, canvas);
 
-    // Colour bars at 100 % cover the whole canvas; nothing of them is the
-    // window colour.
+    // Colour bars at 100 % cover the whole canvas, the black bar at its
+    // right edge.
     render::Settings().pattern = render::PATTERN_BARS100;
     CQuelvarinView view;
     ShowOn(view, ScreenNamed("h768"), client);
@@ -87,9 +87,10 @@ void TestPixels::canvasKeepsItsAspect()
     const CanvasBuffer& buffer = view.buffer();
     QCOMPARE(buffer.size(), client);
     const QRgb window = view.palette().color(QPalette::Base).rgb();
-    // Inside the canvas, one pixel in from its right and bottom edges.
-    QVERIFY(BufferPixel(buffer, canvas.width() - 2, canvas.height() - 2) != window);
-    QVERIFY(BufferPixel(buffer, 0, 0) != window);
+    // Inside the canvas: the black bar one pixel in from its right and
+    // bottom edges, and a coloured bar in its middle.
+    QCOMPARE(BufferPixel(buffer, canvas.width() - 2, canvas.height() - 2), 0xFF000000u);
+    QVERIFY(BufferPixel(buffer, canvas.width() / 2, canvas.height() / 2) != window);
     // Outside it: the window colour, to the right or below.
     for (int y = 0; y < client.height(); y += 7) {
         for (int x = 0; x < client.width(); x += 7) {
