@@ -14,23 +14,30 @@ void CanvasBuffer::Prepare(QSize deviceSize, gdi::Pixel background)
     } else {
         gdi::Fill(image_.buffer(), background);
     }
+    target_ = image_.buffer();
+}
+
+void CanvasBuffer::PrepareBorrowed(gdi::PixelBuffer target, gdi::Pixel background)
+{
+    target_ = target;
+    gdi::Fill(target_, background);
 }
 
 void CanvasBuffer::Draw(render::CanvasFit fit, gdi::ScreenMetrics screen)
 {
-    if (image_.width() == 0 || image_.height() == 0) return;
+    if (target_.width <= 0 || target_.height <= 0) return;
 
     const render::DisplaySettings& s = render::Settings();
-    gdi::DeviceContext dc(image_.buffer(), screen);
-    render::MapCanvas(dc, image_.width(), image_.height(), fit);
+    gdi::DeviceContext dc(target_, screen);
+    render::MapCanvas(dc, target_.width, target_.height, fit);
     render::DrawPattern(dc, s.pattern, s.redMask, s.greenMask, s.blueMask, s.showText,
                         s.thickLines, s.topCaption, s.bottomCaption);
 }
 
 QImage CanvasBuffer::Picture(qreal devicePixelRatio) const
 {
-    QImage picture(reinterpret_cast<const uchar*>(image_.data()), image_.width(), image_.height(),
-                   image_.width() * static_cast<qsizetype>(sizeof(gdi::Pixel)),
+    QImage picture(reinterpret_cast<const uchar*>(target_.pixels), target_.width, target_.height,
+                   target_.stride * static_cast<qsizetype>(sizeof(gdi::Pixel)),
                    QImage::Format_RGB32);
     picture.setDevicePixelRatio(devicePixelRatio);
     return picture;

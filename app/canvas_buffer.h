@@ -16,6 +16,9 @@ public:
     // Fills a buffer of `deviceSize` with `background`. The buffer is made
     // anew only when the size differs from the last one.
     void Prepare(QSize deviceSize, gdi::Pixel background);
+    // Draws into pixels someone else owns instead (the window's own backing
+    // store), first filled with `background`; no buffer of its own is made.
+    void PrepareBorrowed(gdi::PixelBuffer target, gdi::Pixel background);
     // Draws the current pattern of render::Settings() over the buffer.
     void Draw(render::CanvasFit fit, gdi::ScreenMetrics screen);
     // Both, in this order.
@@ -26,18 +29,22 @@ public:
         Draw(fit, screen);
     }
 
-    // The last picture, sharing the buffer's pixels (valid until the next
+    // The last picture, sharing the pixels drawn (valid until the next
     // Render), marked with `devicePixelRatio` so that a painter on a widget
     // of that ratio draws it 1:1.
     QImage Picture(qreal devicePixelRatio) const;
 
-    QSize size() const { return {image_.width(), image_.height()}; }
-    const gdi::Pixel* pixels() const { return image_.data(); }
-    // How many buffers were made so far.
+    // The pixels drawn last, own or borrowed.
+    QSize size() const { return {target_.width, target_.height}; }
+    const gdi::Pixel* pixels() const { return target_.pixels; }
+    int stride() const { return target_.stride; }
+    bool borrowed() const { return target_.pixels != nullptr && target_.pixels != image_.data(); }
+    // How many buffers of its own were made so far.
     int allocations() const { return allocations_; }
 
 private:
     gdi::Image image_;
+    gdi::PixelBuffer target_;
     int allocations_ = 0;
 };
 

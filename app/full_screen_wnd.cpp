@@ -4,9 +4,11 @@
 #include "app/screen_metrics.h"
 #include "render/display_settings.h"
 
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
@@ -44,11 +46,41 @@ void CFullScreenWnd::paintEvent(QPaintEvent*)
 {
     ++paintCount_;
     const int depth = screen() != nullptr ? screen()->depth() : 0;
-    // Black first: a pattern code without a pattern leaves the window black.
-    buffer_.Render(DeviceSize(*this), render::CanvasFit::Stretch, 0xFF000000u,
-                   MetricsOfScreenShowing(*this, PaletteSizeForDepth(depth)));
+    const gdi::ScreenMetrics metrics = MetricsOfScreenShowing(*this, PaletteSizeForDepth(depth));
+    const QSize deviceSize = DeviceSize(*this);
     QPainter painter(this);
+    // Black first: a pattern code without a pattern leaves the window black.
+    constexpr gdi::Pixel kBlack = 0xFF000000u;
+    // Where the window system keeps this window's pixels in a buffer of its
+    // device size, the pattern is drawn straight into it: no copy on the way
+    // to the screen. Anywhere else (a picture of the widget, another kind of
+    // backing store) it is drawn into a buffer of our own and shown 1:1.
+    if (const auto target = BackingStorePixels(painter, deviceSize)) {
+        buffer_.PrepareBorrowed(*target, kBlack);
+        buffer_.Draw(render::CanvasFit::Stretch, metrics);
+        return;
+    }
+    buffer_.Render(deviceSize, render::CanvasFit::Stretch, kBlack, metrics);
     painter.drawImage(QPointF(0, 0), buffer_.Picture(devicePixelRatio()));
+}
+
+std::optional<gdi::PixelBuffer> CFullScreenWnd::BackingStorePixels(const QPainter& painter,
+                                                                   QSize deviceSize) const
+{
+    QBackingStore* store = backingStore();
+    if (store == nullptr || painter.paintEngine() == nullptr) return std::nullopt;
+    // Only while this paint goes to the backing store itself.
+    if (painter.paintEngine()->paintDevice() != store->paintDevice()) return std::nullopt;
+    auto* image = dynamic_cast<QImage*>(store->paintDevice());
+    if (image == nullptr || image->size() != deviceSize) return std::nullopt;
+    if (image->format() != QImage::Format_RGB32 &&
+        image->format() != QImage::Format_ARGB32_Premultiplied) {
+        return std::nullopt;
+    }
+    if (image->bytesPerLine() % static_cast<qsizetype>(sizeof(gdi::Pixel)) != 0) return std::nullopt;
+    return gdi::PixelBuffer{reinterpret_cast<gdi::Pixel*>(image->bits()), image->width(),
+                            image->height(),
+                            static_cast<int>(image->bytesPerLine() / sizeof(gdi::Pixel))};
 }
 
 void CFullScreenWnd::keyPressEvent(QKeyEvent* event)

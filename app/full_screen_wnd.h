@@ -6,6 +6,9 @@
 
 #include <QWidget>
 
+#include <optional>
+
+class QPainter;
 class QScreen;
 
 namespace app {
@@ -42,6 +45,10 @@ private:
     explicit CFullScreenWnd(QScreen* screen);
     // Closes the window once the current event has been handled.
     void PostClose();
+    // The pixels of the window's backing store, when `painter` paints on it
+    // and it is a 32-bit image of the window's device size.
+    std::optional<gdi::PixelBuffer> BackingStorePixels(const QPainter& painter,
+                                                       QSize deviceSize) const;
 
     CanvasBuffer buffer_;
     int paintCount_ = 0;

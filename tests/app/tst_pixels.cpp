@@ -26,7 +26,7 @@ QList<CFullScreenWnd*> FullScreenWindows()
 
 QRgb BufferPixel(const CanvasBuffer& buffer, int x, int y)
 {
-    return buffer.pixels()[static_cast<qsizetype>(y) * buffer.size().width() + x];
+    return buffer.pixels()[static_cast<qsizetype>(y) * buffer.stride() + x];
 }
 
 // The view shown on `screen` with a client area of `size` logical pixels.
