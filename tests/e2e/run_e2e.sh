@@ -49,11 +49,26 @@ done
 [ -n "$xvfb_pid" ] || fail "no free X display for Xvfb"
 [ "$(xdotool getdisplaygeometry)" = "1024 768" ] || fail "Xvfb screen is not 1024 x 768"
 
-# Waits until a visible window's name matches $1 exactly; prints its id.
-wait_window() {
+# The program's visible windows other than $1. The full-screen window has an
+# empty title, so it is found by the program's window class.
+other_windows() {
+  xdotool search --onlyvisible --class '^quelvarin$' 2>/dev/null | grep -vx "$1" || true
+}
+# Waits until the visible window named $1 shows; prints its id.
+wait_main_window() {
   local id=""
   for _ in $(seq 100); do
     id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+# Waits until a window of the program other than $1 shows; prints its id.
+wait_other_window() {
+  local id=""
+  for _ in $(seq 100); do
+    id=$(other_windows "$1" | tail -1)
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.1
   done
@@ -71,7 +86,7 @@ printf '\x02\x00\x00\x00\x09Quelvarin\x0e\xa9Vorandelkisto\x09Quelvarin\x0e\xa9V
 QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$scale "$quelvarin" >"$work/quelvarin.log" 2>&1 &
 app_pid=$!
 
-main=$(wait_window Quelvarin) || { cat "$work/quelvarin.log" >&2; fail "the main window did not show"; }
+main=$(wait_main_window Quelvarin) || { cat "$work/quelvarin.log" >&2; fail "the main window did not show"; }
 # H = 768: the frame at (76, 76), 652 x 578; without a window manager the
 # frame is the window itself.
 [ "$(geometry "$main")" = "76 76 652 578 " ] || fail "main window at $(geometry "$main"), not 76 76 652 578"
@@ -79,7 +94,7 @@ main=$(wait_window Quelvarin) || { cat "$work/quelvarin.log" >&2; fail "the main
 # In the view: F5 colour bars 100 %, R red off, F full screen.
 xdotool windowfocus --sync "$main"
 xdotool key --delay 50 F5 r f
-full=$(wait_window quelvarin) || fail "the full-screen window did not show"
+full=$(wait_other_window "$main") || fail "the full-screen window did not show"
 [ "$(geometry "$full")" = "0 0 1024 768 " ] || fail "full-screen window at $(geometry "$full")"
 
 # In full screen: L thick lines, T text off, then F10 and Alt, which
@@ -87,7 +102,7 @@ full=$(wait_window quelvarin) || fail "the full-screen window did not show"
 xdotool windowfocus --sync "$full"
 xdotool key --delay 50 l t F10 alt
 sleep 0.5
-xdotool search --onlyvisible --name '^quelvarin$' >/dev/null || fail "F10 or Alt closed the full-screen window"
+[ -n "$(other_windows "$main")" ] || fail "F10 or Alt closed the full-screen window"
 
 import -window root PNG24:"$work/screen.png"
 "$render" --size 1024x768 --channels gb --thick-lines --no-text bars100 "$work/expected.png"
@@ -97,10 +112,10 @@ differing=$(compare -metric AE "$work/screen.png" "$work/expected.png" null: 2>&
 # Escape closes the full-screen window; the view stays.
 xdotool key Escape
 for _ in $(seq 50); do
-  xdotool search --onlyvisible --name '^quelvarin$' >/dev/null 2>&1 || break
+  [ -z "$(other_windows "$main")" ] && break
   sleep 0.1
 done
-xdotool search --onlyvisible --name '^quelvarin$' >/dev/null 2>&1 && fail "Escape did not close the full-screen window"
+[ -z "$(other_windows "$main")" ] || fail "Escape did not close the full-screen window"
 
 # File, Exit.
 xdotool windowfocus --sync "$main"
