@@ -58,14 +58,16 @@ void Draw(benchmark::State& state, Size size, int code)
     }
 }
 
-// Keeps each run's time per iteration, to print the ratios at the end.
+// Keeps each benchmark's median time per iteration over its repetitions, to
+// print the ratios at the end. The machine may be shared: the median of a few
+// repetitions is steadier than one run.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                times[r.benchmark_name()] = r.GetAdjustedRealTime();
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+                times[r.run_name.function_name] = r.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;
@@ -77,17 +79,21 @@ int main(int argc, char** argv)
 {
     for (Size size : kSizes) {
         benchmark::RegisterBenchmark(("fill/" + SizeName(size)).c_str(), Fill, size)
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
         for (NamedCode c : kCodes)
             benchmark::RegisterBenchmark(("draw/" + SizeName(size) + "/" + c.name).c_str(), Draw,
                                          size, c.code)
-                ->Unit(benchmark::kMillisecond);
+                ->Unit(benchmark::kMillisecond)
+                ->Repetitions(5)
+                ->ReportAggregatesOnly(true);
     }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    std::printf("\nEach drawing as a multiple of one plain fill of the same buffer:\n");
+    std::printf("\nEach drawing as a multiple of one plain fill of the same buffer (medians):\n");
     for (Size size : kSizes) {
         const auto fill = reporter.times.find("fill/" + SizeName(size));
         if (fill == reporter.times.end() || fill->second <= 0) continue;
