@@ -24,15 +24,17 @@ bool CQuelvarinApp::InitInstance()
 
 bool LoadSettingsFile()
 {
-    // TODO(settings): load settings.dat into render::Settings() with the
-    // settings file codec once it is in the build.
+    // TODO(settings): not in the build yet. Once it is:
+    //   const auto result = settings::LoadSettings(settings::kSettingsFileName, render::Settings());
+    //   return result.status != settings::LoadResult::Status::FirstRun;
+    // (with a Damaged result's message written to standard error).
     return false;
 }
 
 void SaveSettingsFile()
 {
-    // TODO(settings): save render::Settings() to settings.dat with the
-    // settings file codec once it is in the build.
+    // TODO(settings): not in the build yet. Once it is:
+    //   settings::SaveSettings(settings::kSettingsFileName, render::Settings());
 }
 
 }  // namespace app

@@ -86,7 +86,12 @@ printf '\x02\x00\x00\x00\x09Quelvarin\x0e\xa9Vorandelkisto\x09Quelvarin\x0e\xa9V
 QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$scale "$quelvarin" >"$work/quelvarin.log" 2>&1 &
 app_pid=$!
 
-main=$(wait_main_window Quelvarin) || { cat "$work/quelvarin.log" >&2; fail "the main window did not show"; }
+if ! main=$(wait_main_window Quelvarin); then
+  cat "$work/quelvarin.log" >&2
+  xdotool search --onlyvisible --name '^Welcome$' >/dev/null 2>&1 &&
+    fail "the first-run Welcome dialog showed: settings.dat was not loaded"
+  fail "the main window did not show"
+fi
 # H = 768: the frame at (76, 76), 652 x 578; without a window manager the
 # frame is the window itself.
 [ "$(geometry "$main")" = "76 76 652 578 " ] || fail "main window at $(geometry "$main"), not 76 76 652 578"
