@@ -12,8 +12,7 @@ build: setup
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	$(BUILD)/tools/quelvarin-render testcard testcard.png
-	@echo "The test card is in $(CURDIR)/testcard.png"
+	$(BUILD)/app/quelvarin
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
