@@ -1,6 +1,7 @@
 #include "render/draw_pattern.h"
 
 #include "render/colour_set.h"
+#include "render/display_settings.h"
 #include "render/pattern_context.h"
 
 #include <algorithm>
@@ -12,6 +13,15 @@ namespace {
 void DrawChosen(PatternContext& pc, std::int32_t pattern)
 {
     switch (pattern) {
+    case PATTERN_GRID: DrawGrid(pc); break;
+    case PATTERN_GRID_CIRCLE: DrawGridCircle(pc); break;
+    case PATTERN_BARS75:
+    case PATTERN_BARS75_RED:
+    case PATTERN_BARS75_GREY:
+    case PATTERN_BARS100: DrawColourBars(pc, pattern); break;
+    case PATTERN_STEPS: DrawSteps(pc); break;
+    case PATTERN_SAW: DrawSaw(pc); break;
+    case PATTERN_SWEEP: DrawSweep(pc); break;
     default:
         break;  // 8 and every code outside 1 to 11: nothing
     }
@@ -43,6 +53,7 @@ void DrawPattern(gdi::DeviceContext& dc, std::int32_t pattern, std::int32_t redM
     if (keptFont != nullptr) dc.SelectObject(*keptFont);
     dc.SelectObject(*keptBrush);
     dc.SelectObject(*keptPen);
+    dc.Flush();  // everything drawn is in the target when the call returns
 }
 
 }  // namespace render
