@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <ostream>
 #include <string>
 
 namespace settings {
@@ -53,6 +54,11 @@ struct PrefixCase {
     Bytes prefix;
 };
 
+void PrintTo(const PrefixCase& c, std::ostream* os)
+{
+    *os << c.length;
+}
+
 class WriterPrefix : public testing::TestWithParam<PrefixCase> {};
 
 // The writer takes the shortest form; 0xFF, 0xFFFE and 0xFFFF are escapes.
@@ -87,6 +93,11 @@ struct ReadCase {
     Bytes bytes;
     std::string text;  // Windows-1252
 };
+
+void PrintTo(const ReadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ReaderForm : public testing::TestWithParam<ReadCase> {};
 
@@ -125,6 +136,11 @@ struct FaultCase {
     Bytes bytes;
     std::string message;
 };
+
+void PrintTo(const FaultCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ReaderFault : public testing::TestWithParam<FaultCase> {};
 

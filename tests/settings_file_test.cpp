@@ -22,6 +22,7 @@
 #include <optional>
 #include <random>
 #include <stdexcept>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -207,6 +208,11 @@ struct FlagCase {
     std::string_view savedTextFlag, savedThickFlag;
 };
 
+void PrintTo(const FlagCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class StoredValues : public testing::TestWithParam<FlagCase> {};
 
 // Codes and flags that no command produces: the code is kept, only a stored
@@ -300,6 +306,11 @@ struct HostileCase {
     int fieldsRead;                // -1: not checked
     std::uint64_t maxBytesRead;
 };
+
+void PrintTo(const HostileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class HostileFile : public testing::TestWithParam<HostileCase> {};
 
