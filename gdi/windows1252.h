@@ -22,4 +22,8 @@ std::optional<std::string> Utf8ToWindows1252(std::string_view utf8);
 
 std::string Windows1252ToUtf8(std::string_view bytes);
 
+// UTF-16 text as Windows-1252 bytes, one byte a character: a character that
+// Windows-1252 cannot hold, and an unpaired surrogate, become '?'.
+std::string Utf16ToWindows1252(std::u16string_view utf16);
+
 }  // namespace gdi

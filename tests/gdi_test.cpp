@@ -573,4 +573,14 @@ TEST(Windows1252, EveryByteRoundTripsThroughUnicode)
     EXPECT_EQ(gdi::Windows1252ToUtf8("\xA9\x80"), "\xC2\xA9\xE2\x82\xAC");
 }
 
+TEST(Windows1252, FromUtf16MarksWhatItCannotHold)
+{
+    EXPECT_EQ(gdi::Utf16ToWindows1252(u"\u00A9Vorandelkisto"), "\xA9Vorandelkisto");
+    EXPECT_EQ(gdi::Utf16ToWindows1252(u"\u20AC\u0178\u0081"), "\x80\x9F\x81");
+    EXPECT_EQ(gdi::Utf16ToWindows1252(u"a\u4E2Db\U0001F600c"), "a?b?c") << "a surrogate pair is one character";
+    const char16_t unpaired[] = {u'x', 0xD800, u'y', 0xDC00, 0xD83D};
+    EXPECT_EQ(gdi::Utf16ToWindows1252(std::u16string_view(unpaired, 5)), "x?y??");
+    EXPECT_EQ(gdi::Utf16ToWindows1252(u""), "");
+}
+
 }  // namespace

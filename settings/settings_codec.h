@@ -1,0 +1,39 @@
+// The seven fields of settings.dat, back to back with no header:
+//   1 pattern code            int32
+//   2 top caption             archive string
+//   3 bottom caption          archive string
+//   4 default top caption     archive string
+//   5 default bottom caption  archive string
+//   6 text flag               int32 (storedShowText)
+//   7 thick-lines flag        int32 (storedThickLines)
+#pragma once
+
+#include "render/display_settings.h"
+#include "settings/archive.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace settings {
+
+// The field that could not be read, and why.
+struct FieldError {
+    std::string field;
+    ReadFault fault;
+
+    std::string Message() const { return field + ": " + fault.message; }
+};
+
+// The seven fields as they stand, including the stored copies of the flags.
+std::vector<std::uint8_t> EncodeSettings(const render::DisplaySettings& settings);
+
+// Reads the fields in file order, each into its member as soon as it is read;
+// at the first field that cannot be read it stops, leaving that field and the
+// ones after it untouched. Bytes after field 7 are ignored.
+std::optional<FieldError> DecodeSettings(std::span<const std::uint8_t> bytes,
+                                         render::DisplaySettings& settings);
+
+}  // namespace settings

@@ -1,0 +1,65 @@
+// libFuzzer target for settings.dat: decoding any bytes, and loading them
+// from a file, must not crash, must not allocate more than the bytes hold,
+// and must agree with each other.
+#include "settings/settings_codec.h"
+#include "settings/settings_file.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+#include <string>
+
+namespace {
+
+bool SameFields(const render::DisplaySettings& a, const render::DisplaySettings& b)
+{
+    return a.pattern == b.pattern && a.topCaption == b.topCaption && a.bottomCaption == b.bottomCaption &&
+           a.defaultTopCaption == b.defaultTopCaption && a.defaultBottomCaption == b.defaultBottomCaption &&
+           a.storedShowText == b.storedShowText && a.storedThickLines == b.storedThickLines &&
+           a.showText == b.showText && a.thickLines == b.thickLines && a.redMask == b.redMask &&
+           a.greenMask == b.greenMask && a.blueMask == b.blueMask && a.lowColour == b.lowColour;
+}
+
+void Check(bool holds)
+{
+    if (!holds) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::span<const std::uint8_t> bytes(data, size);
+
+    render::DisplaySettings decoded;
+    const auto error = settings::DecodeSettings(bytes, decoded);
+    if (error) {
+        // A fault is only ever running past the end, and it says where.
+        Check(error->fault.neededSize > size);
+        Check(!error->field.empty() && !error->fault.message.empty());
+    } else {
+        // What a save writes reads back as the same fields.
+        render::DisplaySettings again;
+        Check(!settings::DecodeSettings(settings::EncodeSettings(decoded), again));
+        Check(SameFields(decoded, again));
+        decoded.ApplyLoaded();
+    }
+
+    // Loading the same bytes from a file, read piecewise, ends the same way.
+    const int fd = ::memfd_create("settings.dat", MFD_CLOEXEC);
+    if (fd < 0) return 0;
+    for (std::size_t written = 0; written < size;) {
+        const ssize_t n = ::write(fd, data + written, size - written);
+        Check(n > 0);
+        written += static_cast<std::size_t>(n);
+    }
+    render::DisplaySettings loaded;
+    const settings::LoadResult result = settings::LoadSettings("/proc/self/fd/" + std::to_string(fd), loaded);
+    ::close(fd);
+    Check(result.status == (error ? settings::LoadResult::Status::Damaged : settings::LoadResult::Status::Loaded));
+    Check(SameFields(loaded, decoded));
+    return 0;
+}

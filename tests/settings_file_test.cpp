@@ -1,0 +1,548 @@
+// settings.dat on disk: the bytes a save leaves, what a load takes in, and
+// what hostile files and failing saves do.
+#include "settings/settings_file.h"
+
+#include "settings_bytes.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <random>
+#include <stdexcept>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace settings {
+namespace {
+
+namespace fs = std::filesystem;
+using settings_test::Bytes;
+using settings_test::Concat;
+using settings_test::kFirstRunFile;
+using settings_test::kHelloWorldFile;
+using namespace std::literals;
+using Status = LoadResult::Status;
+
+class TempDir {
+public:
+    TempDir()
+    {
+        char name[] = "/tmp/quelvarin-settings-XXXXXX";
+        if (!::mkdtemp(name)) throw std::runtime_error("mkdtemp failed");
+        path_ = name;
+    }
+    ~TempDir()
+    {
+        ::chmod(path_.c_str(), 0755);
+        std::error_code error;
+        fs::remove_all(path_, error);
+    }
+    const fs::path& path() const { return path_; }
+    fs::path file() const { return path_ / kSettingsFileName; }
+
+private:
+    fs::path path_;
+};
+
+Bytes ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& path, const Bytes& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::vector<std::string> Listing(const fs::path& directory)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Bytes this process has read through read() so far.
+std::uint64_t BytesRead()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:") return value;
+    return 0;
+}
+
+TEST(SettingsSave, FirstRunClosedWithoutChangeWrites62Bytes)
+{
+    TempDir dir;
+    render::DisplaySettings settings;
+    EXPECT_EQ(SaveSettings(dir.file(), settings).status, SaveResult::Status::Saved);
+    EXPECT_EQ(kFirstRunFile.size(), 62u);
+    EXPECT_EQ(ReadFile(dir.file()), kFirstRunFile);
+    EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"settings.dat"});
+}
+
+TEST(SettingsSave, PatternCaptionsAndFlagsAsChosen)
+{
+    TempDir dir;
+    render::DisplaySettings settings;
+    settings.pattern = render::PATTERN_BARS100;
+    settings.topCaption = "Hello";
+    settings.bottomCaption = "World";
+    settings.ToggleText();
+    settings.ToggleThickLinesByKey();
+    ASSERT_EQ(SaveSettings(dir.file(), settings).status, SaveResult::Status::Saved);
+    EXPECT_EQ(ReadFile(dir.file()), kHelloWorldFile);
+
+    render::DisplaySettings loaded;
+    EXPECT_EQ(LoadSettings(dir.file(), loaded).status, Status::Loaded);
+    EXPECT_EQ(loaded.pattern, 11);
+    EXPECT_EQ(loaded.topCaption, "Hello");
+    EXPECT_EQ(loaded.bottomCaption, "World");
+    EXPECT_EQ(loaded.defaultTopCaption, "Quelvarin");
+    EXPECT_EQ(loaded.defaultBottomCaption, "\xA9Vorandelkisto");
+    EXPECT_EQ(loaded.showText, 0);
+    EXPECT_EQ(loaded.thickLines, 1);
+}
+
+TEST(SettingsFile, LoadThenSaveRewritesTheSameBytes)
+{
+    for (const Bytes& file : {kFirstRunFile, kHelloWorldFile}) {
+        TempDir dir;
+        WriteFile(dir.file(), file);
+        render::DisplaySettings settings;
+        ASSERT_EQ(LoadSettings(dir.file(), settings).status, Status::Loaded);
+        ASSERT_EQ(SaveSettings(dir.file(), settings).status, SaveResult::Status::Saved);
+        EXPECT_EQ(ReadFile(dir.file()), file);
+    }
+}
+
+TEST(SettingsFile, PlainNameIsInTheCurrentDirectory)
+{
+    TempDir dir;
+    const fs::path before = fs::current_path();
+    fs::current_path(dir.path());
+    render::DisplaySettings settings;
+    const SaveResult saved = SaveSettings(kSettingsFileName, settings);
+    render::DisplaySettings loaded;
+    const LoadResult load = LoadSettings(kSettingsFileName, loaded);
+    fs::current_path(before);
+
+    EXPECT_EQ(saved.status, SaveResult::Status::Saved) << saved.reason;
+    EXPECT_EQ(load.status, Status::Loaded);
+    EXPECT_EQ(ReadFile(dir.file()), kFirstRunFile);
+}
+
+TEST(SettingsFile, SixteenBitCaptionLoadsAsWindows1252AndSavesAsBytes)
+{
+    TempDir dir;
+    // "Café €中": é and € have Windows-1252 bytes, 中 has none.
+    WriteFile(dir.file(), Concat({"\x03\x00\x00\x00"sv,
+                                  "\xFF\xFE\xFF\x07"sv, "C\x00"sv, "a\x00"sv, "f\x00"sv, "\xE9\x00"sv, " \x00"sv,
+                                  "\xAC\x20"sv, "\x2D\x4E"sv,
+                                  "\x05" "World"sv, "\x09" "Quelvarin"sv, "\x0E\xA9Vorandelkisto"sv,
+                                  "\x01\x00\x00\x00"sv, "\x00\x00\x00\x00"sv}));
+    render::DisplaySettings settings;
+    ASSERT_EQ(LoadSettings(dir.file(), settings).status, Status::Loaded);
+    EXPECT_EQ(settings.topCaption, "Caf\xE9 \x80?");
+
+    ASSERT_EQ(SaveSettings(dir.file(), settings).status, SaveResult::Status::Saved);
+    EXPECT_EQ(ReadFile(dir.file()),
+              Concat({"\x03\x00\x00\x00"sv, "\x07" "Caf\xE9 \x80?"sv, "\x05" "World"sv, "\x09" "Quelvarin"sv,
+                      "\x0E\xA9Vorandelkisto"sv, "\x01\x00\x00\x00"sv, "\x00\x00\x00\x00"sv}));
+}
+
+TEST(SettingsFile, BytesAfterTheLastFieldAreIgnoredAndGoneAfterSave)
+{
+    TempDir dir;
+    Bytes file = kHelloWorldFile;
+    const Bytes extra = Concat({"trailing\xFF\xFF\x00\x01"sv});
+    file.insert(file.end(), extra.begin(), extra.end());
+    WriteFile(dir.file(), file);
+
+    render::DisplaySettings settings;
+    ASSERT_EQ(LoadSettings(dir.file(), settings).status, Status::Loaded);
+    EXPECT_EQ(settings.pattern, 11);
+    EXPECT_EQ(settings.thickLines, 1);
+    ASSERT_EQ(SaveSettings(dir.file(), settings).status, SaveResult::Status::Saved);
+    EXPECT_EQ(ReadFile(dir.file()), kHelloWorldFile);
+}
+
+TEST(SettingsFile, CaptionLongerThanTheFirstReadLoadsInFull)
+{
+    TempDir dir;
+    const std::string caption(5'000'000, 'W');
+    WriteFile(dir.file(), Concat({"\x01\x00\x00\x00"sv, "\xFF\xFF\xFF\x40\x4B\x4C\x00"sv, caption,
+                                  "\x00\x00\x00"sv, "\x01\x00\x00\x00"sv, "\x01\x00\x00\x00"sv}));
+    render::DisplaySettings settings;
+    const std::uint64_t before = BytesRead();
+    ASSERT_EQ(LoadSettings(dir.file(), settings).status, Status::Loaded);
+    EXPECT_LE(BytesRead() - before, fs::file_size(dir.file()) + 1024);
+    EXPECT_EQ(settings.topCaption, caption);
+    EXPECT_EQ(settings.bottomCaption, "");
+    EXPECT_EQ(settings.thickLines, 1);
+}
+
+struct FlagCase {
+    const char* name;
+    std::string_view pattern, textFlag, thickFlag;  // as stored in the file
+    std::int32_t loadedPattern, loadedShowText, loadedThickLines;
+    std::string_view savedTextFlag, savedThickFlag;
+};
+
+void PrintTo(const FlagCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class StoredValues : public testing::TestWithParam<FlagCase> {};
+
+// Codes and flags that no command produces: the code is kept, only a stored
+// 1 switches a flag on, and the next save writes 0 or 1.
+TEST_P(StoredValues, LoadAsTheyStandAndSaveAsZeroOrOne)
+{
+    const FlagCase& c = GetParam();
+    const std::string_view captions = "\x05Hello\x05World\x03Top\x06" "Bottom"sv;
+    TempDir dir;
+    WriteFile(dir.file(), Concat({c.pattern, captions, c.textFlag, c.thickFlag}));
+
+    render::DisplaySettings settings;
+    ASSERT_EQ(LoadSettings(dir.file(), settings).status, Status::Loaded);
+    EXPECT_EQ(settings.pattern, c.loadedPattern);
+    EXPECT_EQ(settings.showText, c.loadedShowText);
+    EXPECT_EQ(settings.thickLines, c.loadedThickLines);
+
+    ASSERT_EQ(SaveSettings(dir.file(), settings).status, SaveResult::Status::Saved);
+    EXPECT_EQ(ReadFile(dir.file()), Concat({c.pattern, captions, c.savedTextFlag, c.savedThickFlag}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, StoredValues,
+    testing::Values(
+        FlagCase{"TextFlag2", "\x01\x00\x00\x00"sv, "\x02\x00\x00\x00"sv, "\x00\x00\x00\x00"sv, 1, 0, 0,
+                 "\x00\x00\x00\x00"sv, "\x00\x00\x00\x00"sv},
+        FlagCase{"ThickFlagMinus1", "\x01\x00\x00\x00"sv, "\x01\x00\x00\x00"sv, "\xFF\xFF\xFF\xFF"sv, 1, 1, 0,
+                 "\x01\x00\x00\x00"sv, "\x00\x00\x00\x00"sv},
+        FlagCase{"TextFlagMinus1ThickFlag2", "\x01\x00\x00\x00"sv, "\xFF\xFF\xFF\xFF"sv, "\x02\x00\x00\x00"sv, 1, 0,
+                 0, "\x00\x00\x00\x00"sv, "\x00\x00\x00\x00"sv},
+        FlagCase{"Pattern8", "\x08\x00\x00\x00"sv, "\x01\x00\x00\x00"sv, "\x01\x00\x00\x00"sv, 8, 1, 1,
+                 "\x01\x00\x00\x00"sv, "\x01\x00\x00\x00"sv},
+        FlagCase{"Pattern0", "\x00\x00\x00\x00"sv, "\x01\x00\x00\x00"sv, "\x00\x00\x00\x00"sv, 0, 1, 0,
+                 "\x01\x00\x00\x00"sv, "\x00\x00\x00\x00"sv},
+        FlagCase{"Pattern12", "\x0C\x00\x00\x00"sv, "\x00\x00\x00\x00"sv, "\x01\x00\x00\x00"sv, 12, 0, 1,
+                 "\x00\x00\x00\x00"sv, "\x01\x00\x00\x00"sv},
+        FlagCase{"PatternMinimum", "\x00\x00\x00\x80"sv, "\x01\x00\x00\x00"sv, "\x00\x00\x00\x00"sv, INT32_MIN, 1,
+                 0, "\x01\x00\x00\x00"sv, "\x00\x00\x00\x00"sv}),
+    [](const testing::TestParamInfo<FlagCase>& info) { return info.param.name; });
+
+// Pattern 11, Hello, World, Top, Bottom, text flag 2, thick-lines flag 1: every
+// field differs from its initial value, so a test can tell which were read.
+const Bytes kDistinctFile = Concat({"\x0B\x00\x00\x00"sv, "\x05" "Hello"sv, "\x05" "World"sv, "\x03" "Top"sv,
+                                    "\x06" "Bottom"sv, "\x02\x00\x00\x00"sv, "\x01\x00\x00\x00"sv});
+
+Bytes DistinctFileCutTo(std::size_t size)
+{
+    return Bytes(kDistinctFile.begin(), kDistinctFile.begin() + static_cast<std::ptrdiff_t>(size));
+}
+
+// The first `fieldsRead` fields hold kDistinctFile's values, the others their
+// initial ones; the flags themselves are applied only from a whole file.
+void ExpectFieldsRead(const render::DisplaySettings& s, int fieldsRead)
+{
+    const render::DisplaySettings initial;
+    EXPECT_EQ(s.pattern, fieldsRead > 0 ? 11 : initial.pattern);
+    EXPECT_EQ(s.topCaption, fieldsRead > 1 ? "Hello" : initial.topCaption);
+    EXPECT_EQ(s.bottomCaption, fieldsRead > 2 ? "World" : initial.bottomCaption);
+    EXPECT_EQ(s.defaultTopCaption, fieldsRead > 3 ? "Top" : initial.defaultTopCaption);
+    EXPECT_EQ(s.defaultBottomCaption, fieldsRead > 4 ? "Bottom" : initial.defaultBottomCaption);
+    EXPECT_EQ(s.storedShowText, fieldsRead > 5 ? 2 : initial.storedShowText);
+    EXPECT_EQ(s.storedThickLines, fieldsRead > 6 ? 1 : initial.storedThickLines);
+    EXPECT_EQ(s.showText, fieldsRead == 7 ? 0 : initial.showText);
+    EXPECT_EQ(s.thickLines, fieldsRead == 7 ? 1 : initial.thickLines);
+    EXPECT_EQ(s.redMask, 255);
+}
+
+void MakeSparseFile(const fs::path& file, const Bytes& head, off_t size)
+{
+    WriteFile(file, head);
+    if (::truncate(file.c_str(), size) != 0) throw std::runtime_error("truncate failed");
+}
+
+void MakeRandomFile(const fs::path& file, std::size_t size)
+{
+    std::mt19937_64 random(20240611);
+    std::ofstream out(file, std::ios::binary);
+    std::vector<std::uint64_t> block(1 << 17);
+    for (std::size_t written = 0; written < size; written += block.size() * 8) {
+        for (auto& word : block) word = random();
+        out.write(reinterpret_cast<const char*>(block.data()),
+                  static_cast<std::streamsize>(std::min(block.size() * 8, size - written)));
+    }
+}
+
+struct HostileCase {
+    const char* name;
+    std::function<void(const fs::path& file)> make;
+    std::optional<Status> status;  // nothing: loaded or damaged, whichever the bytes make it
+    std::string message;           // after "<file>: "
+    int fieldsRead;                // -1: not checked
+    std::uint64_t maxBytesRead;
+};
+
+void PrintTo(const HostileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HostileFile : public testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostileFile, LoadsOrReportsAndTheProgramGoesOn)
+{
+    const HostileCase& c = GetParam();
+    TempDir dir;
+    c.make(dir.file());
+
+    render::DisplaySettings settings;
+    const std::uint64_t before = BytesRead();
+    const LoadResult result = LoadSettings(dir.file(), settings);
+    const std::uint64_t read = BytesRead() - before;
+
+    if (c.status) {
+        EXPECT_EQ(result.status, *c.status);
+    } else {
+        EXPECT_NE(result.status, Status::FirstRun);
+    }
+    if (result.status == Status::Damaged) {
+        if (!c.message.empty()) {
+            EXPECT_EQ(result.message, dir.file().string() + ": " + c.message);
+        }
+        EXPECT_EQ(result.message.find('\n'), std::string::npos);
+    } else {
+        EXPECT_EQ(result.message, "");
+    }
+    if (c.fieldsRead >= 0) ExpectFieldsRead(settings, c.fieldsRead);
+    EXPECT_LE(read, c.maxBytesRead);
+
+    // The program goes on, and closing it writes a sound file.
+    EXPECT_EQ(SaveSettings(dir.path() / "after.dat", settings).status, SaveResult::Status::Saved);
+    render::DisplaySettings reloaded;
+    EXPECT_EQ(LoadSettings(dir.path() / "after.dat", reloaded).status, Status::Loaded);
+}
+
+constexpr std::uint64_t kHundredMegabytes = 100u << 20;
+constexpr std::uint64_t kSmallRead = 4096 + 1024;  // the first read, and the test's own reading of /proc
+
+auto Cut(std::size_t size)
+{
+    return [size](const fs::path& file) { WriteFile(file, DistinctFileCutTo(size)); };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HostileFile,
+    testing::Values(
+        HostileCase{"Missing", [](const fs::path&) {}, Status::FirstRun, "", 0, kSmallRead},
+        HostileCase{"Directory", [](const fs::path& f) { fs::create_directory(f); }, Status::FirstRun, "", 0,
+                    kSmallRead},
+        HostileCase{"Fifo", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); }, Status::FirstRun,
+                    "", 0, kSmallRead},
+        HostileCase{"LinkToDevZero", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); },
+                    Status::FirstRun, "", 0, kSmallRead},
+        HostileCase{"Empty", Cut(0), Status::Damaged,
+                    "pattern code: the file ends before the 4-byte integer is complete", 0, kSmallRead},
+        HostileCase{"ThreeBytes", Cut(3), Status::Damaged,
+                    "pattern code: the file ends before the 4-byte integer is complete", 0, kSmallRead},
+        HostileCase{"CutInTopCaption", Cut(7), Status::Damaged,
+                    "top caption: the length prefix announces 5 characters, more than the file holds", 1, kSmallRead},
+        HostileCase{"CutBeforeBottomCaption", Cut(10), Status::Damaged,
+                    "bottom caption: the file ends before the length prefix is complete", 2, kSmallRead},
+        HostileCase{"CutInBottomCaption", Cut(13), Status::Damaged,
+                    "bottom caption: the length prefix announces 5 characters, more than the file holds", 2,
+                    kSmallRead},
+        HostileCase{"CutInDefaultTopCaption", Cut(18), Status::Damaged,
+                    "default top caption: the length prefix announces 3 characters, more than the file holds", 3,
+                    kSmallRead},
+        HostileCase{"CutInDefaultBottomCaption", Cut(24), Status::Damaged,
+                    "default bottom caption: the length prefix announces 6 characters, more than the file holds", 4,
+                    kSmallRead},
+        HostileCase{"CutInTextFlag", Cut(29), Status::Damaged,
+                    "text flag: the file ends before the 4-byte integer is complete", 5, kSmallRead},
+        HostileCase{"CutInThickLinesFlag", Cut(34), Status::Damaged,
+                    "thick-lines flag: the file ends before the 4-byte integer is complete", 6, kSmallRead},
+        HostileCase{"Whole", Cut(35), Status::Loaded, "", 7, kSmallRead},
+        HostileCase{"LengthFFFFFFFFWith10BytesBehind",
+                    [](const fs::path& f) {
+                        WriteFile(f, Concat({"\x0B\x00\x00\x00\xFF\xFF\xFF\xFF\xFF\xFF\xFF" "0123456789"sv}));
+                    },
+                    Status::Damaged,
+                    "top caption: the length prefix announces 4294967295 characters, more than the file holds", 1,
+                    kSmallRead},
+        HostileCase{"SixteenBitCaptionWithOddByteCount",
+                    [](const fs::path& f) { WriteFile(f, Concat({"\x0B\x00\x00\x00\xFF\xFE\xFF\x03" "abcde"sv})); },
+                    Status::Damaged,
+                    "top caption: the length prefix announces 3 16-bit characters (6 bytes), more than the file holds",
+                    1, kSmallRead},
+        // 100 MB whose first caption announces more than the file holds: told
+        // from the first read, the rest never read.
+        HostileCase{"HundredMegabytesAnnouncingMore",
+                    [](const fs::path& f) {
+                        MakeSparseFile(f, Concat({"\x0B\x00\x00\x00\xFF\xFF\xFF\x00\x00\x00\x10"sv}),
+                                       kHundredMegabytes);
+                    },
+                    Status::Damaged,
+                    "top caption: the length prefix announces 268435456 characters, more than the file holds",
+                    1, kSmallRead},
+        HostileCase{"HundredMegabytesOfRandomBytes",
+                    [](const fs::path& f) { MakeRandomFile(f, kHundredMegabytes); }, std::nullopt, "", -1,
+                    kHundredMegabytes}),
+    [](const testing::TestParamInfo<HostileCase>& info) { return info.param.name; });
+
+TEST(SettingsLoad, UnreadableFileIsAFirstRun)
+{
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads any file";
+    TempDir dir;
+    WriteFile(dir.file(), kHelloWorldFile);
+    fs::permissions(dir.file(), fs::perms::none);
+    render::DisplaySettings settings;
+    EXPECT_EQ(LoadSettings(dir.file(), settings).status, Status::FirstRun);
+    ExpectFieldsRead(settings, 0);
+}
+
+// After a save that could not be made, the old file is there byte for byte
+// and nothing else is left in its directory.
+void ExpectOldFileKept(const fs::path& directory, const SaveResult& result,
+                       std::vector<std::string> listing = {"settings.dat"})
+{
+    EXPECT_EQ(result.status, SaveResult::Status::NotWritten);
+    EXPECT_NE(result.reason, "");
+    EXPECT_EQ(ReadFile(directory / kSettingsFileName), kHelloWorldFile);
+    EXPECT_EQ(Listing(directory), listing);
+}
+
+TEST(SettingsSaveFails, ReadOnlyFileIsNotReplaced)
+{
+    TempDir dir;
+    WriteFile(dir.file(), kHelloWorldFile);
+    fs::permissions(dir.file(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    render::DisplaySettings settings;
+    ExpectOldFileKept(dir.path(), SaveSettings(dir.file(), settings));
+}
+
+// As root the system would let the program write here; the program itself
+// leaves a directory without any write bit alone.
+TEST(SettingsSaveFails, ReadOnlyDirectoryGetsNothing)
+{
+    TempDir dir;
+    WriteFile(dir.file(), kHelloWorldFile);
+    fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    render::DisplaySettings settings;
+    const SaveResult result = SaveSettings(dir.file(), settings);
+    fs::permissions(dir.path(), fs::perms::owner_all);
+    ExpectOldFileKept(dir.path(), result);
+}
+
+TEST(SettingsSaveFails, DirectoryNamedSettingsDatIsLeftAlone)
+{
+    TempDir dir;
+    fs::create_directory(dir.file());
+    WriteFile(dir.file() / "inside", kHelloWorldFile);
+    render::DisplaySettings settings;
+    const SaveResult result = SaveSettings(dir.file(), settings);
+    EXPECT_EQ(result.status, SaveResult::Status::NotWritten);
+    EXPECT_EQ(ReadFile(dir.file() / "inside"), kHelloWorldFile);
+    EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"settings.dat"});
+}
+
+// A real full disk: a tmpfs of two pages, one holding the old file, the other
+// taken by a filler file.
+TEST(SettingsSaveFails, FullDiskKeepsTheOldFile)
+{
+    TempDir dir;
+    const fs::path disk = dir.path() / "disk";
+    fs::create_directory(disk);
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=8k") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    struct Unmount {
+        const fs::path& at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{disk};
+
+    WriteFile(disk / kSettingsFileName, kHelloWorldFile);
+    {
+        const int fd = ::open((disk / "filler").c_str(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0);
+        const std::vector<char> block(4096, 'f');
+        while (::write(fd, block.data(), block.size()) > 0) {
+        }
+        ::close(fd);
+    }
+
+    render::DisplaySettings settings;
+    const SaveResult result = SaveSettings(disk / kSettingsFileName, settings);
+    EXPECT_NE(result.reason.find(std::strerror(ENOSPC)), std::string::npos) << result.reason;
+    ExpectOldFileKept(disk, result, {"filler", "settings.dat"});
+
+    // With room again the same save goes through.
+    fs::remove(disk / "filler");
+    EXPECT_EQ(SaveSettings(disk / kSettingsFileName, settings).status, SaveResult::Status::Saved);
+    EXPECT_EQ(ReadFile(disk / kSettingsFileName), kFirstRunFile);
+}
+
+// A write that fails part way, without needing to mount anything: the file
+// size limit stops the new file after 16 bytes.
+TEST(SettingsSaveFails, WriteCutShortKeepsTheOldFile)
+{
+    TempDir dir;
+    WriteFile(dir.file(), kHelloWorldFile);
+
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 16;
+    const auto oldSignal = ::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    render::DisplaySettings settings;
+    const SaveResult result = SaveSettings(dir.file(), settings);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, oldSignal);
+
+    EXPECT_NE(result.reason.find(std::strerror(EFBIG)), std::string::npos) << result.reason;
+    ExpectOldFileKept(dir.path(), result);
+}
+
+TEST(SettingsSave, ReplacementKeepsModeAndSymbolicLink)
+{
+    TempDir dir;
+    fs::create_directory(dir.path() / "real");
+    const fs::path real = dir.path() / "real" / kSettingsFileName;
+    WriteFile(real, kHelloWorldFile);
+    fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink("real/settings.dat", dir.file());
+
+    render::DisplaySettings settings;
+    ASSERT_EQ(SaveSettings(dir.file(), settings).status, SaveResult::Status::Saved);
+    EXPECT_TRUE(fs::is_symlink(dir.file()));
+    EXPECT_EQ(ReadFile(real), kFirstRunFile);
+    EXPECT_EQ(fs::status(real).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(Listing(dir.path() / "real"), std::vector<std::string>{"settings.dat"});
+}
+
+}  // namespace
+}  // namespace settings
