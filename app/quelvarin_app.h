@@ -2,6 +2,8 @@
 // the main window.
 #pragma once
 
+#include <QStringList>
+
 #include <memory>
 
 namespace app {
@@ -13,9 +15,15 @@ public:
     CQuelvarinApp();
     ~CQuelvarinApp();
 
-    // Loads the settings file, asks a first run's user to agree, and opens
-    // the main window. False ends the program before any window exists.
-    bool InitInstance();
+    enum class Start {
+        Run,       // the main window is open
+        Declined,  // a first run's user did not agree: end quietly, status 0
+        Failed,    // a file named on the command line does not open: status 1
+    };
+
+    // Loads the settings file, asks a first run's user to agree, checks a
+    // file named on the command line and opens the main window.
+    Start InitInstance(const QStringList& files);
 
     CMainFrame* mainFrame() const { return frame_.get(); }
 
@@ -24,10 +32,15 @@ private:
 };
 
 // The settings file settings.dat in the current directory. Loading fills
-// render::Settings() and tells whether a readable file was found; saving
-// writes it from render::Settings() and runs only when the user closes the
-// main window.
+// render::Settings() and tells whether a readable file was found (a damaged
+// one is reported on standard error and used as far as it goes); saving
+// writes it from render::Settings() and runs only when the main window is
+// closed.
 bool LoadSettingsFile();
 void SaveSettingsFile();
+
+// Why a file named on the command line cannot be opened for reading, or an
+// empty string when it can. Nothing is read from it.
+QString CheckCommandLineFile(const QString& file);
 
 }  // namespace app

@@ -32,20 +32,17 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display number nobody uses; Xvfb itself refuses one that is taken.
-for n in $(seq 100 199); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  export DISPLAY=":$n"
-  for _ in $(seq 50); do
-    xdotool getdisplaygeometry >/dev/null 2>&1 && break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  xdotool getdisplaygeometry >/dev/null 2>&1 && break
-  xvfb_pid=""
+# Xvfb picks a free display number itself and writes it once it is ready, so
+# tests running side by side never share a display.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || { xvfb_pid=""; break; }
+  sleep 0.1
 done
+[ -s "$work/display" ] || xvfb_pid=""
+[ -n "$xvfb_pid" ] && export DISPLAY=":$(head -n 1 "$work/display")"
 [ -n "$xvfb_pid" ] || fail "no free X display for Xvfb"
 [ "$(xdotool getdisplaygeometry)" = "1024 768" ] || fail "Xvfb screen is not 1024 x 768"
 
