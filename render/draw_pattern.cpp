@@ -1,6 +1,7 @@
 #include "render/draw_pattern.h"
 
 #include "render/colour_set.h"
+#include "render/display_settings.h"
 #include "render/pattern_context.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@ namespace {
 void DrawChosen(PatternContext& pc, std::int32_t pattern)
 {
     switch (pattern) {
+    case PATTERN_TESTCARD: DrawTestCard(pc); break;
     default:
         break;  // 8 and every code outside 1 to 11: nothing
     }
