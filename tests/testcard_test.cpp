@@ -387,6 +387,31 @@ TEST(TestCardGratings, LineCount2048)
     ExpectLandmarks(card, marks);
 }
 
+// Full screen at 1920 × 1080 (lineCount 3840): the lines are half a pixel
+// apart, so most pixel columns take two lines, and each column shows the
+// level of the last line drawn into it. The levels come from the gratings'
+// formula with every line drawn in order, device column = x · 1920 / 3199
+// rounded; the row is canvas row 1500.
+TEST(TestCardGratings, EachPixelColumnShowsItsLastLine)
+{
+    gdi::Image image(1920, 1080, kUntouched);
+    {
+        gdi::DeviceContext dc(image.buffer(), {1920, 1080, 0});
+        render::MapCanvas(dc, 1920, 1080, render::CanvasFit::Stretch);
+        render::DrawPattern(dc, render::PATTERN_TESTCARD, 255, 255, 255, 1, 0, "", "");
+    }
+    const Landmark marks[] = {
+        {420, 675, Grey(0), "x 700 alone"},
+        {421, 675, Grey(1), "x 701 (level 0), then x 702 (level 1)"},
+        {423, 675, Grey(9), "x 704 (level 6), then x 705 twice (level 9)"},
+        {631, 675, Grey(246), "x 1051 (243), then x 1052 (246)"},
+        {636, 675, Grey(250), "band 1 at x 1059 (252), then band 2 at x 1060 (250)"},
+        {637, 675, Grey(230), "x 1061 (242), then x 1062 (230)"},
+        {1499, 675, Grey(224), "x 2497 (176), then the last line, x 2498 (224)"},
+    };
+    ExpectLandmarks(image, marks);
+}
+
 // --- Centre cross and tick marks ---------------------------------------------
 
 struct CrossCase {
