@@ -24,6 +24,15 @@ void Path(PatternContext& pc, std::span<const Point> points)
     for (const Point& p : points.subspan(1)) pc.dc.LineTo(p.x, p.y);
 }
 
+// The background around the inner field (70, 20)–(3130, 2360): top, bottom,
+// left and right.
+constexpr Rect kBorderStrip[] = {
+    {0, 0, 3199, 20},
+    {0, 2360, 3199, 2399},
+    {0, 20, 70, 2360},
+    {3130, 20, 3199, 2360},
+};
+
 // The corner blocks of the border, in the order they are drawn.
 constexpr Rect kCornerBlocks[] = {
     {0, 0, 70, 20},
@@ -65,10 +74,14 @@ constexpr Point kRightOutline[] = {
 
 }  // namespace
 
-// Drawn with the Black pen and brush that DrawPattern selected.
+// The black background, (0, 0)–(3199, 2399), with the Black pen and brush
+// that DrawPattern selected. The inner field, drawn next, covers all of it
+// but the border strip, so only the strip is drawn: four rectangles with the
+// background's outer edges and the inner field's edges, which leave the same
+// pixels black at any mapping while filling the buffer once, not twice.
 void DrawBackground(PatternContext& pc)
 {
-    pc.dc.Rectangle(0, 0, 3199, 2399);
+    for (const Rect& r : kBorderStrip) pc.dc.Rectangle(r.left, r.top, r.right, r.bottom);
 }
 
 // What stays black around the inner field is the border strip.
