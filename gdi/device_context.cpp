@@ -18,6 +18,7 @@ DeviceContext::DeviceContext(PixelBuffer target, ScreenMetrics screen)
 
 DeviceContext::~DeviceContext()
 {
+    Flush();
     --pen_->selections_;
     --brush_->selections_;
     --font_->selections_;
@@ -50,6 +51,7 @@ void DeviceContext::Rectangle(int left, int top, int right, int bottom)
     if (a.x > b.x) std::swap(a.x, b.x);
     if (a.y > b.y) std::swap(a.y, b.y);
     const auto frame = pen_->style() == PS_INSIDEFRAME ? raster::Frame::Inside : raster::Frame::Centred;
+    Flush();
     raster::Rectangle(target_, a.x, a.y, b.x, b.y, DevicePenWidth(), frame, ToPixel(pen_->colour()),
                       ToPixel(brush_->colour()));
 }
@@ -61,6 +63,7 @@ void DeviceContext::Ellipse(int left, int top, int right, int bottom)
     if (a.x > b.x) std::swap(a.x, b.x);
     if (a.y > b.y) std::swap(a.y, b.y);
     const auto frame = pen_->style() == PS_INSIDEFRAME ? raster::Frame::Inside : raster::Frame::Centred;
+    Flush();
     raster::Ellipse(target_, a.x, a.y, b.x, b.y, DevicePenWidth(), frame, ToPixel(pen_->colour()),
                     ToPixel(brush_->colour()));
 }
@@ -72,9 +75,62 @@ void DeviceContext::MoveTo(int x, int y)
 
 void DeviceContext::LineTo(int x, int y)
 {
-    raster::Line(target_, mapping_.ToDevice(position_), mapping_.ToDevice({x, y}), DevicePenWidth(),
-                 ToPixel(pen_->colour()));
+    const Point a = mapping_.ToDevice(position_);
+    const Point b = mapping_.ToDevice({x, y});
+    const int width = DevicePenWidth();
     position_ = {x, y};
+    if (width == 1 && a.x == b.x && a.y != b.y) {
+        // The end point is left out: rows [a, b) downwards, (b, a] upwards.
+        if (a.y < b.y) AddColumn(a.x, a.y, b.y, ToPixel(pen_->colour()));
+        else AddColumn(a.x, b.y + 1, a.y + 1, ToPixel(pen_->colour()));
+        return;
+    }
+    Flush();
+    raster::Line(target_, a, b, width, ToPixel(pen_->colour()));
+}
+
+void DeviceContext::AddColumn(int x, int top, int bottom, Pixel value)
+{
+    top = std::max(top, 0);
+    bottom = std::min(bottom, target_.height);
+    if (x < 0 || x >= target_.width || top >= bottom) return;
+    if (!pending_.empty() && (top != pending_.top || bottom != pending_.bottom)) Flush();
+    if (pending_.row.empty()) {
+        pending_.row.resize(static_cast<std::size_t>(target_.width));
+        pending_.covered.resize(static_cast<std::size_t>(target_.width));
+    }
+    if (pending_.empty()) {
+        pending_.top = top;
+        pending_.bottom = bottom;
+        pending_.left = pending_.right = x;
+    }
+    pending_.row[x] = value;
+    pending_.covered[x] = 1;
+    pending_.left = std::min(pending_.left, x);
+    pending_.right = std::max(pending_.right, x);
+}
+
+void DeviceContext::Flush()
+{
+    if (pending_.empty()) return;
+    // Runs of covered columns, each copied into every row at once.
+    std::vector<std::pair<int, int>> runs;
+    for (int x = pending_.left; x <= pending_.right;) {
+        if (!pending_.covered[x]) {
+            ++x;
+            continue;
+        }
+        const int start = x;
+        while (x <= pending_.right && pending_.covered[x]) pending_.covered[x++] = 0;
+        runs.emplace_back(start, x);
+    }
+    const Pixel* source = pending_.row.data();
+    for (int y = pending_.top; y < pending_.bottom; ++y) {
+        Pixel* out = target_.row(y);
+        for (auto [from, to] : runs) std::copy(source + from, source + to, out + from);
+    }
+    pending_.left = 0;
+    pending_.right = -1;
 }
 
 COLORREF DeviceContext::SetTextColor(COLORREF colour)
@@ -98,6 +154,7 @@ int DeviceContext::DeviceFontHeight(const Font& font) const
 
 void DeviceContext::TextOut(int x, int y, std::string_view text)
 {
+    Flush();
     raster::Text(target_, font_->face(), DeviceFontHeight(*font_), mapping_.ToDevice({x, y}), text,
                  ToPixel(textColour_), ToPixel(bkColour_));
 }

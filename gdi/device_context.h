@@ -12,6 +12,7 @@
 #include "gdi/types.h"
 
 #include <string_view>
+#include <vector>
 
 namespace gdi {
 
@@ -55,11 +56,30 @@ public:
     int GetDeviceCaps(int index) const;
     int GetSystemMetrics(int index) const;
 
+    // Vertical 1-pixel lines over the same rows are gathered and written row
+    // by row, which is many times faster than stepping down each column.
+    // Every other drawing operation writes them out first, and so do Flush()
+    // and the destructor: read the target only after one of these.
+    void Flush();
+
     const Mapping& mapping() const { return mapping_; }
     Point currentPosition() const { return position_; }
     const PixelBuffer& target() const { return target_; }
 
 private:
+    // Vertical lines waiting to be written: all cover rows [top, bottom), and
+    // column x takes row[x] where covered[x] is set (the last line wins).
+    struct PendingColumns {
+        int top = 0;
+        int bottom = 0;
+        int left = 0;
+        int right = -1;  // columns [left, right] may be covered
+        std::vector<Pixel> row;
+        std::vector<unsigned char> covered;
+        bool empty() const { return right < left; }
+    };
+    void AddColumn(int x, int top, int bottom, Pixel value);
+
     template <class T>
     T* Swap(T*& slot, T& object);
     int DevicePenWidth() const;
@@ -74,6 +94,7 @@ private:
     Font* font_;
     COLORREF textColour_ = RGB(0, 0, 0);
     COLORREF bkColour_ = RGB(255, 255, 255);
+    PendingColumns pending_;
 };
 
 }  // namespace gdi

@@ -171,14 +171,22 @@ void Rectangle(const PixelBuffer& b, int x0, int y0, int x1, int y1, int width, 
     const PenTip tip(width);
     if (frame == Frame::Inside) ShrinkForInsideFrame(tip, x0, y0, x1, y1);
     if (x0 >= x1 || y0 >= y1) return;
-    FillRect(b, x0 + 1, y0 + 1, x1 - 1, y1 - 1, fill);
     if (tip.width() == 1) {
+        // Row by row: each row between the top and bottom edges is written
+        // once, outline, fill, outline, rather than stepping down the two
+        // side columns after the fill.
         FillRow(b, y0, x0, x1, outline);
+        const int first = std::max(y0 + 1, 0);
+        const int last = std::min(y1 - 1, b.height);  // exclusive
+        for (int y = first; y < last; ++y) {
+            FillRow(b, y, x0, x0 + 1, outline);
+            FillRow(b, y, x0 + 1, x1 - 1, fill);
+            FillRow(b, y, x1 - 1, x1, outline);
+        }
         FillRow(b, y1 - 1, x0, x1, outline);
-        FillColumn(b, x0, y0 + 1, y1 - 1, outline);
-        FillColumn(b, x1 - 1, y0 + 1, y1 - 1, outline);
         return;
     }
+    FillRect(b, x0 + 1, y0 + 1, x1 - 1, y1 - 1, fill);
     StrokeSpan(b, tip, y0, x0, x1 - 1, outline);
     StrokeSpan(b, tip, y1 - 1, x0, x1 - 1, outline);
     const int first = std::max(y0 + 1, -tip.width());

@@ -14,6 +14,15 @@ void DrawChosen(PatternContext& pc, std::int32_t pattern)
 {
     switch (pattern) {
     case PATTERN_TESTCARD: DrawTestCard(pc); break;
+    case PATTERN_GRID: DrawGrid(pc); break;
+    case PATTERN_GRID_CIRCLE: DrawGridCircle(pc); break;
+    case PATTERN_BARS75:
+    case PATTERN_BARS75_RED:
+    case PATTERN_BARS75_GREY:
+    case PATTERN_BARS100: DrawColourBars(pc, pattern); break;
+    case PATTERN_STEPS: DrawSteps(pc); break;
+    case PATTERN_SAW: DrawSaw(pc); break;
+    case PATTERN_SWEEP: DrawSweep(pc); break;
     default:
         break;  // 8 and every code outside 1 to 11: nothing
     }
@@ -45,6 +54,7 @@ void DrawPattern(gdi::DeviceContext& dc, std::int32_t pattern, std::int32_t redM
     if (keptFont != nullptr) dc.SelectObject(*keptFont);
     dc.SelectObject(*keptBrush);
     dc.SelectObject(*keptPen);
+    dc.Flush();  // everything drawn is in the target when the call returns
 }
 
 }  // namespace render

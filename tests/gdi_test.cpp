@@ -30,15 +30,23 @@ struct Canvas {
         dc.SetWindowExt(lw, lh);
         dc.SetViewportExt(image.width(), image.height());
     }
-    // Counts the pixels of one value in row y, or in column x.
-    int CountRow(int y, gdi::Pixel v) const
+    // A pixel of the image, once everything drawn so far is written out.
+    gdi::Pixel at(int x, int y)
     {
+        dc.Flush();
+        return image.at(x, y);
+    }
+    // Counts the pixels of one value in row y, or in column x.
+    int CountRow(int y, gdi::Pixel v)
+    {
+        dc.Flush();
         int n = 0;
         for (int x = 0; x < image.width(); ++x) n += image.at(x, y) == v;
         return n;
     }
-    int CountColumn(int x, gdi::Pixel v) const
+    int CountColumn(int x, gdi::Pixel v)
     {
+        dc.Flush();
         int n = 0;
         for (int y = 0; y < image.height(); ++y) n += image.at(x, y) == v;
         return n;
@@ -53,12 +61,12 @@ TEST(Rectangle, LeavesOutRightAndBottomEdges)
     c.dc.SelectObject(pen);
     c.dc.SelectObject(brush);
     c.dc.Rectangle(12, 15, 2, 3);  // corners in the other order
-    EXPECT_EQ(c.image.at(2, 3), kRed);     // top-left corner is outline
-    EXPECT_EQ(c.image.at(11, 14), kRed);   // last column and row drawn
-    EXPECT_EQ(c.image.at(12, 10), kBlack); // right edge left out
-    EXPECT_EQ(c.image.at(5, 15), kBlack);  // bottom edge left out
-    EXPECT_EQ(c.image.at(3, 4), kBlue);    // inside in the brush
-    EXPECT_EQ(c.image.at(10, 13), kBlue);
+    EXPECT_EQ(c.at(2, 3), kRed);     // top-left corner is outline
+    EXPECT_EQ(c.at(11, 14), kRed);   // last column and row drawn
+    EXPECT_EQ(c.at(12, 10), kBlack); // right edge left out
+    EXPECT_EQ(c.at(5, 15), kBlack);  // bottom edge left out
+    EXPECT_EQ(c.at(3, 4), kBlue);    // inside in the brush
+    EXPECT_EQ(c.at(10, 13), kBlue);
     EXPECT_EQ(c.CountRow(3, kRed), 10);
     EXPECT_EQ(c.CountColumn(2, kRed), 12);
     c.dc.SelectObject(gdi::BlackPen());
@@ -77,13 +85,66 @@ TEST(Rectangle, ScaledMappingLeavesOutTheMappedEdges)
     c.dc.SelectObject(brush);
     c.dc.Rectangle(10, 10, 30, 30);
     EXPECT_EQ(c.CountRow(10, kWhite), 10);
-    EXPECT_EQ(c.image.at(5, 5), kWhite);
-    EXPECT_EQ(c.image.at(14, 14), kWhite);
-    EXPECT_EQ(c.image.at(15, 10), kBlack);
-    EXPECT_EQ(c.image.at(10, 15), kBlack);
+    EXPECT_EQ(c.at(5, 5), kWhite);
+    EXPECT_EQ(c.at(14, 14), kWhite);
+    EXPECT_EQ(c.at(15, 10), kBlack);
+    EXPECT_EQ(c.at(10, 15), kBlack);
     c.dc.SelectObject(gdi::BlackPen());
     c.dc.SelectObject(gdi::WhiteBrush());
 }
+
+struct ThinRectCase {
+    const char* why;
+    int l, t, r, b;
+};
+
+class ThinRectangle : public testing::TestWithParam<ThinRectCase> {};
+
+// Every pixel of a 1-pixel outline and its fill, compared with the box's own
+// edges: outline on its first and last column and row, fill inside, nothing
+// written outside the box or outside the buffer.
+TEST_P(ThinRectangle, OutlineOnTheBoxEdgesAndFillInside)
+{
+    const ThinRectCase& t = GetParam();
+    constexpr int kW = 32, kH = 24, kPad = 4;
+    constexpr gdi::Pixel kOutside = 0xFF123456u;
+    Image outer(kW + 2 * kPad, kH + 2 * kPad, kOutside);
+    gdi::PixelBuffer inner{outer.buffer().row(kPad) + kPad, kW, kH, kW + 2 * kPad};
+    {
+        DeviceContext dc(inner, {kW, kH, 0});
+        gdi::Pen pen(gdi::PS_SOLID, 1, RGB(255, 0, 0));
+        gdi::Brush brush(RGB(0, 0, 255));
+        dc.SelectObject(pen);
+        dc.SelectObject(brush);
+        dc.Rectangle(t.l, t.t, t.r, t.b);
+        dc.SelectObject(gdi::BlackPen());
+        dc.SelectObject(gdi::WhiteBrush());
+    }
+    const auto in = [](int v, long long lo, long long hi) { return v >= lo && v < hi; };
+    for (int y = 0; y < outer.height(); ++y)
+        for (int x = 0; x < outer.width(); ++x) {
+            const int dx = x - kPad, dy = y - kPad;
+            gdi::Pixel expected = kOutside;
+            if (in(dx, 0, kW) && in(dy, 0, kH) && in(dx, t.l, t.r) && in(dy, t.t, t.b)) {
+                const bool edge = dx == t.l || dx == t.r - 1LL || dy == t.t || dy == t.b - 1LL;
+                expected = edge ? kRed : kBlue;
+            }
+            ASSERT_EQ(outer.at(x, y), expected) << t.why << " at " << dx << "," << dy;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SizesAndClipping, ThinRectangle,
+    testing::Values(ThinRectCase{"one pixel: outline only", 3, 4, 4, 5},
+                    ThinRectCase{"two by two: outline only", 3, 4, 5, 6},
+                    ThinRectCase{"one column", 3, 2, 4, 9},
+                    ThinRectCase{"one row", 2, 3, 9, 4},
+                    ThinRectCase{"three by three: one fill pixel", 3, 4, 6, 7},
+                    ThinRectCase{"left and top edges off the buffer", -3, -3, 5, 6},
+                    ThinRectCase{"right and bottom edges off the buffer", 26, 19, 40, 30},
+                    ThinRectCase{"right and bottom edges on the buffer's last pixel", 20, 10, 32, 24},
+                    ThinRectCase{"all edges off the buffer", -5, -5, 40, 30},
+                    ThinRectCase{"extreme ints", INT_MIN, INT_MIN, INT_MAX, INT_MAX}));
 
 struct LineCase {
     const char* why;
@@ -102,9 +163,9 @@ TEST_P(LineEnds, EndPointIsLeftOutAndBecomesTheCurrentPosition)
     c.dc.SelectObject(pen);
     c.dc.MoveTo(t.from.x, t.from.y);
     c.dc.LineTo(t.to.x, t.to.y);
-    EXPECT_EQ(c.image.at(t.firstDrawn.x, t.firstDrawn.y), kWhite) << t.why;
-    EXPECT_EQ(c.image.at(t.lastDrawn.x, t.lastDrawn.y), kWhite) << t.why;
-    EXPECT_EQ(c.image.at(t.leftOut.x, t.leftOut.y), kBlack) << t.why;
+    EXPECT_EQ(c.at(t.firstDrawn.x, t.firstDrawn.y), kWhite) << t.why;
+    EXPECT_EQ(c.at(t.lastDrawn.x, t.lastDrawn.y), kWhite) << t.why;
+    EXPECT_EQ(c.at(t.leftOut.x, t.leftOut.y), kBlack) << t.why;
     int total = 0;
     for (int y = 0; y < 30; ++y) total += c.CountRow(y, kWhite);
     EXPECT_EQ(total, t.pixels) << t.why;
@@ -132,9 +193,38 @@ TEST(Line, PathContinuesFromTheEndPoint)
     c.dc.LineTo(2, 2);
     // A closed square: every corner drawn once by the line leaving it.
     for (gdi::Point p : {gdi::Point{2, 2}, gdi::Point{10, 2}, gdi::Point{10, 10}, gdi::Point{2, 10}})
-        EXPECT_EQ(c.image.at(p.x, p.y), kWhite);
+        EXPECT_EQ(c.at(p.x, p.y), kWhite);
     EXPECT_EQ(c.CountRow(2, kWhite), 9);
     c.dc.SelectObject(gdi::BlackPen());
+}
+
+TEST(Line, GatheredVerticalLinesGiveTheSamePixelsAsLinesDrawnOneByOne)
+{
+    // Vertical lines in many colours, over the same rows and over other rows,
+    // on the same columns and with gaps, mixed with figures drawn over them.
+    auto draw = [](Canvas& c, bool flushEach) {
+        gdi::Pen pens[4] = {{gdi::PS_SOLID, 1, RGB(255, 0, 0)}, {gdi::PS_SOLID, 1, RGB(0, 255, 0)},
+                            {gdi::PS_SOLID, 1, RGB(0, 0, 255)}, {gdi::PS_SOLID, 1, RGB(9, 9, 9)}};
+        gdi::Brush brush(RGB(200, 100, 50));
+        c.dc.SelectObject(brush);
+        for (int i = 0; i < 40; ++i) {
+            c.dc.SelectObject(pens[i % 4]);
+            const int x = (i * 7) % 33;
+            if (i % 9 == 0) c.dc.MoveTo(x, 20), c.dc.LineTo(x, 3);   // other rows, upwards
+            else c.dc.MoveTo(x, 2), c.dc.LineTo(x, 28);              // the common rows
+            if (flushEach) c.dc.Flush();
+            if (i == 25) c.dc.Rectangle(5, 5, 15, 15);
+        }
+        c.dc.SelectObject(gdi::BlackPen());
+        c.dc.SelectObject(gdi::WhiteBrush());
+    };
+    Canvas gathered(36, 30), oneByOne(36, 30);
+    draw(gathered, false);
+    draw(oneByOne, true);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 36; ++x) ASSERT_EQ(gathered.at(x, y), oneByOne.at(x, y)) << x << "," << y;
+    EXPECT_EQ(gathered.at(7, 27), kBlue) << "the last line on a column shows";
+    EXPECT_EQ(gathered.at(7, 28), kBlack) << "end point left out";
 }
 
 TEST(Pen, WideSolidPenIsCentredWithRoundEnds)
@@ -147,15 +237,15 @@ TEST(Pen, WideSolidPenIsCentredWithRoundEnds)
     c.dc.MoveTo(10, 20);
     c.dc.LineTo(30, 20);
     EXPECT_EQ(c.CountColumn(20, kWhite), 8);
-    EXPECT_EQ(c.image.at(20, 16), kWhite);
-    EXPECT_EQ(c.image.at(20, 23), kWhite);
-    EXPECT_EQ(c.image.at(20, 15), kBlack);
-    EXPECT_EQ(c.image.at(20, 24), kBlack);
-    EXPECT_EQ(c.image.at(6, 20), kWhite);
-    EXPECT_EQ(c.image.at(33, 20), kWhite);
-    EXPECT_EQ(c.image.at(5, 20), kBlack);
-    EXPECT_EQ(c.image.at(34, 20), kBlack);
-    EXPECT_EQ(c.image.at(6, 16), kBlack);  // the cap is round, not square
+    EXPECT_EQ(c.at(20, 16), kWhite);
+    EXPECT_EQ(c.at(20, 23), kWhite);
+    EXPECT_EQ(c.at(20, 15), kBlack);
+    EXPECT_EQ(c.at(20, 24), kBlack);
+    EXPECT_EQ(c.at(6, 20), kWhite);
+    EXPECT_EQ(c.at(33, 20), kWhite);
+    EXPECT_EQ(c.at(5, 20), kBlack);
+    EXPECT_EQ(c.at(34, 20), kBlack);
+    EXPECT_EQ(c.at(6, 16), kBlack);  // the cap is round, not square
     c.dc.SelectObject(gdi::BlackPen());
 }
 
@@ -184,14 +274,14 @@ TEST(Pen, InsideFrameKeepsAWideOutlineInsideTheBox)
     gdi::Pen inside(gdi::PS_INSIDEFRAME, 8, RGB(255, 0, 0));
     c.dc.SelectObject(inside);
     c.dc.Rectangle(10, 10, 50, 50);
-    EXPECT_EQ(c.image.at(9, 30), kBlack);
-    EXPECT_EQ(c.image.at(10, 30), kRed);
-    EXPECT_EQ(c.image.at(17, 30), kRed);
-    EXPECT_EQ(c.image.at(18, 30), kBlue);
-    EXPECT_EQ(c.image.at(41, 30), kBlue);
-    EXPECT_EQ(c.image.at(42, 30), kRed);
-    EXPECT_EQ(c.image.at(49, 30), kRed);
-    EXPECT_EQ(c.image.at(50, 30), kBlack);
+    EXPECT_EQ(c.at(9, 30), kBlack);
+    EXPECT_EQ(c.at(10, 30), kRed);
+    EXPECT_EQ(c.at(17, 30), kRed);
+    EXPECT_EQ(c.at(18, 30), kBlue);
+    EXPECT_EQ(c.at(41, 30), kBlue);
+    EXPECT_EQ(c.at(42, 30), kRed);
+    EXPECT_EQ(c.at(49, 30), kRed);
+    EXPECT_EQ(c.at(50, 30), kBlack);
     EXPECT_EQ(c.CountRow(30, kRed), 16);
 
     // The same box with a centred pen: the outline straddles the edge.
@@ -200,12 +290,12 @@ TEST(Pen, InsideFrameKeepsAWideOutlineInsideTheBox)
     d.dc.SelectObject(brush);
     d.dc.SelectObject(centred);
     d.dc.Rectangle(10, 10, 50, 50);
-    EXPECT_EQ(d.image.at(6, 30), kRed);
-    EXPECT_EQ(d.image.at(5, 30), kBlack);
-    EXPECT_EQ(d.image.at(13, 30), kRed);
-    EXPECT_EQ(d.image.at(14, 30), kBlue);
-    EXPECT_EQ(d.image.at(52, 30), kRed);
-    EXPECT_EQ(d.image.at(53, 30), kBlack);
+    EXPECT_EQ(d.at(6, 30), kRed);
+    EXPECT_EQ(d.at(5, 30), kBlack);
+    EXPECT_EQ(d.at(13, 30), kRed);
+    EXPECT_EQ(d.at(14, 30), kBlue);
+    EXPECT_EQ(d.at(52, 30), kRed);
+    EXPECT_EQ(d.at(53, 30), kBlack);
     c.dc.SelectObject(gdi::BlackPen());
     c.dc.SelectObject(gdi::WhiteBrush());
     d.dc.SelectObject(gdi::BlackPen());
@@ -221,25 +311,25 @@ TEST(Ellipse, InscribedInTheBoxWithoutItsRightAndBottomEdges)
     c.dc.SelectObject(brush);
     c.dc.Ellipse(30, 30, 10, 10);
     // Extreme points of a 20-pixel circle in [10, 30).
-    EXPECT_EQ(c.image.at(10, 19), kRed);
-    EXPECT_EQ(c.image.at(10, 20), kRed);
-    EXPECT_EQ(c.image.at(29, 19), kRed);
-    EXPECT_EQ(c.image.at(19, 10), kRed);
-    EXPECT_EQ(c.image.at(19, 29), kRed);
-    EXPECT_EQ(c.image.at(9, 19), kBlack);
-    EXPECT_EQ(c.image.at(30, 19), kBlack);
-    EXPECT_EQ(c.image.at(19, 30), kBlack);
-    EXPECT_EQ(c.image.at(10, 10), kBlack);  // corner of the box is outside
-    EXPECT_EQ(c.image.at(20, 20), kBlue);
+    EXPECT_EQ(c.at(10, 19), kRed);
+    EXPECT_EQ(c.at(10, 20), kRed);
+    EXPECT_EQ(c.at(29, 19), kRed);
+    EXPECT_EQ(c.at(19, 10), kRed);
+    EXPECT_EQ(c.at(19, 29), kRed);
+    EXPECT_EQ(c.at(9, 19), kBlack);
+    EXPECT_EQ(c.at(30, 19), kBlack);
+    EXPECT_EQ(c.at(19, 30), kBlack);
+    EXPECT_EQ(c.at(10, 10), kBlack);  // corner of the box is outside
+    EXPECT_EQ(c.at(20, 20), kBlue);
     // The outline is closed: every row of the circle starts and ends in it.
     for (int y = 10; y < 30; ++y) {
         int first = 0;
-        while (first < 40 && c.image.at(first, y) == kBlack) ++first;
+        while (first < 40 && c.at(first, y) == kBlack) ++first;
         int last = 39;
-        while (last >= 0 && c.image.at(last, y) == kBlack) --last;
+        while (last >= 0 && c.at(last, y) == kBlack) --last;
         ASSERT_LT(first, 40) << "row " << y;
-        EXPECT_EQ(c.image.at(first, y), kRed) << "row " << y;
-        EXPECT_EQ(c.image.at(last, y), kRed) << "row " << y;
+        EXPECT_EQ(c.at(first, y), kRed) << "row " << y;
+        EXPECT_EQ(c.at(last, y), kRed) << "row " << y;
         EXPECT_EQ(first + last, 39) << "row " << y << " is symmetric";
     }
     c.dc.SelectObject(gdi::BlackPen());
@@ -303,7 +393,7 @@ TEST(Mapping, IsotropicLetterboxLeavesTheRestUntouched)
     c.dc.SelectObject(brush);
     c.dc.Rectangle(0, 0, 3199, 2399);
     EXPECT_EQ(c.CountRow(20, kWhite), 53);  // 40 × 3199 / 2399 = 53.3
-    EXPECT_EQ(c.image.at(53, 20), kBlack);
+    EXPECT_EQ(c.at(53, 20), kBlack);
     EXPECT_EQ(c.CountColumn(10, kWhite), 40);
     c.dc.SelectObject(gdi::BlackPen());
     c.dc.SelectObject(gdi::WhiteBrush());
@@ -322,7 +412,7 @@ TEST(Text, CellsAreFilledWithTheBackgroundAndGlyphsAreMonochrome)
     int white = 0, blue = 0, other = 0;
     for (int y = 0; y < 100; ++y)
         for (int x = 0; x < 400; ++x) {
-            const gdi::Pixel p = c.image.at(x, y);
+            const gdi::Pixel p = c.at(x, y);
             if (p == kWhite) ++white;
             else if (p == kBlue) ++blue;
             else if (p != kBlack) ++other;
@@ -330,11 +420,11 @@ TEST(Text, CellsAreFilledWithTheBackgroundAndGlyphsAreMonochrome)
     EXPECT_GT(white, 100);
     EXPECT_EQ(other, 0) << "text is never antialiased";
     // The cell: 40 rows from y = 20, starting at x = 10; nothing above or left.
-    EXPECT_EQ(c.image.at(10, 20), kBlue);
-    EXPECT_EQ(c.image.at(10, 59), kBlue);
-    EXPECT_EQ(c.image.at(10, 60), kBlack);
-    EXPECT_EQ(c.image.at(10, 19), kBlack);
-    EXPECT_EQ(c.image.at(9, 30), kBlack);
+    EXPECT_EQ(c.at(10, 20), kBlue);
+    EXPECT_EQ(c.at(10, 59), kBlue);
+    EXPECT_EQ(c.at(10, 60), kBlack);
+    EXPECT_EQ(c.at(10, 19), kBlack);
+    EXPECT_EQ(c.at(9, 30), kBlack);
     EXPECT_EQ(c.CountColumn(10, kBlue), 40);
     c.dc.SelectObject(gdi::SystemFont());
 }
@@ -353,7 +443,7 @@ TEST(Text, LongTextStopsAtTheRightEdgeAndEmptyTextDrawsNothing)
     // Row 11 lies in the cells above the glyphs' tops: background from the
     // starting point to the right edge, nothing before it.
     EXPECT_EQ(c.CountRow(11, kBlue), 190);
-    EXPECT_EQ(c.image.at(9, 11), kBlack);
+    EXPECT_EQ(c.at(9, 11), kBlack);
     EXPECT_GT(c.CountRow(30, kRed), 20) << "the glyphs are drawn";
     c.dc.SelectObject(gdi::SystemFont());
 }
@@ -369,7 +459,7 @@ TEST(Text, HeightFollowsTheMappingsVerticalScale)
     c.dc.SetTextColor(RGB(255, 0, 0));
     c.dc.TextOut(20, 20, "A");
     EXPECT_EQ(c.CountColumn(10, kBlue) + c.CountColumn(10, kRed), 30);
-    EXPECT_EQ(c.image.at(10, 10), kBlue);
+    EXPECT_EQ(c.at(10, 10), kBlue);
     c.dc.SelectObject(gdi::SystemFont());
 }
 

@@ -1,0 +1,36 @@
+# What `cmake --install` puts beside the two programs, and the Debian package.
+
+install(FILES docs/man/quelvarin.1 docs/man/quelvarin-render.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES res/quelvarin.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
+# The icon in the hicolor theme: eight colour bars over a red lower half,
+# drawn by the program's own renderer at each size.
+foreach(size 16 32 48 128 256)
+  set(icon ${CMAKE_BINARY_DIR}/icons/${size}x${size}/quelvarin.png)
+  add_custom_command(
+    OUTPUT ${icon}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons/${size}x${size}
+    COMMAND quelvarin-render --size ${size}x${size} bars75-red ${icon}
+    DEPENDS quelvarin-render
+    VERBATIM)
+  list(APPEND quelvarin_icons ${icon})
+  install(FILES ${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+add_custom_target(quelvarin_icons ALL DEPENDS ${quelvarin_icons})
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME quelvarin)
+set(CPACK_PACKAGE_VENDOR "The Quelvarin developers")
+set(CPACK_PACKAGE_CONTACT "The Quelvarin developers <quelvarin@users.noreply.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Monitor test-pattern generator")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "Fills a window or the whole screen with one of ten test patterns (a test card,\n grids, colour bars, grey steps, a grey ramp) to judge and adjust a monitor,\n and draws any of them into a PNG file with quelvarin-render.")
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Found at run time rather than linked: the Arial-compatible face and Qt's
+# platform plugins.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fontconfig, qt6-qpa-plugins")
+set(CPACK_PACKAGE_INSTALL_DIRECTORY quelvarin)
+include(CPack)
