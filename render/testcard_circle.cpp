@@ -173,27 +173,14 @@ void DrawColourBars(PatternContext& pc)
 // Vertical lines from x = 700 to 2500, lineStep apart, each in a grey level
 // that follows a sine along x; the phase runs on from one band to the next.
 // Every line has a pen of its own, deleted as soon as the line is drawn.
-//
-// All the lines have the same rows and width, so a line that lands on the
-// same device column as the one after it is wholly covered by it and is left
-// out. On a canvas that spans the screen the lines are half a pixel apart,
-// which leaves out every other line; the picture is the same.
 void DrawFrequencyGratings(PatternContext& pc)
 {
-    const std::int32_t lastIndex = GratingIndex(kGratingBands[4].end, pc.lineCount) - 1;
-    const auto lineX = [&pc](std::int32_t i) { return static_cast<int>(i * pc.lineStep); };
-    const auto coveredByNext = [&](std::int32_t i, int x) {
-        const gdi::Mapping& mapping = pc.dc.mapping();
-        return i < lastIndex && mapping.ToDeviceX(lineX(i + 1)) == mapping.ToDeviceX(x);
-    };
-
     double phase = kFirstPhase;
     for (const GratingBand& band : kGratingBands) {
         const std::int32_t first = GratingIndex(band.start, pc.lineCount);
         const std::int32_t last = GratingIndex(band.end, pc.lineCount);
         for (std::int32_t i = first; i < last; ++i) {
-            const int x = lineX(i);
-            if (coveredByNext(i, x)) continue;
+            const int x = static_cast<int>(i * pc.lineStep);
             const int level =
                 static_cast<int>(std::sin((x - band.start) * band.k + phase) * 127.5 + 127.5);
             pc.RefillScratchPen(pc.masks.Grey(level));
