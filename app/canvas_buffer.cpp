@@ -1,0 +1,46 @@
+#include "app/canvas_buffer.h"
+
+#include "render/display_settings.h"
+#include "render/draw_pattern.h"
+
+namespace app {
+
+void CanvasBuffer::Prepare(QSize deviceSize, gdi::Pixel background)
+{
+    const QSize size = deviceSize.expandedTo(QSize(0, 0));
+    if (size != this->size()) {
+        image_ = gdi::Image(size.width(), size.height(), background);
+        ++allocations_;
+    } else {
+        gdi::Fill(image_.buffer(), background);
+    }
+    target_ = image_.buffer();
+}
+
+void CanvasBuffer::PrepareBorrowed(gdi::PixelBuffer target, gdi::Pixel background)
+{
+    target_ = target;
+    gdi::Fill(target_, background);
+}
+
+void CanvasBuffer::Draw(render::CanvasFit fit, gdi::ScreenMetrics screen)
+{
+    if (target_.width <= 0 || target_.height <= 0) return;
+
+    const render::DisplaySettings& s = render::Settings();
+    gdi::DeviceContext dc(target_, screen);
+    render::MapCanvas(dc, target_.width, target_.height, fit);
+    render::DrawPattern(dc, s.pattern, s.redMask, s.greenMask, s.blueMask, s.showText,
+                        s.thickLines, s.topCaption, s.bottomCaption);
+}
+
+QImage CanvasBuffer::Picture(qreal devicePixelRatio) const
+{
+    QImage picture(reinterpret_cast<const uchar*>(target_.pixels), target_.width, target_.height,
+                   target_.stride * static_cast<qsizetype>(sizeof(gdi::Pixel)),
+                   QImage::Format_RGB32);
+    picture.setDevicePixelRatio(devicePixelRatio);
+    return picture;
+}
+
+}  // namespace app

@@ -1,0 +1,132 @@
+#include "app/full_screen_wnd.h"
+
+#include "app/key_table.h"
+#include "app/screen_metrics.h"
+#include "render/display_settings.h"
+
+#include <QBackingStore>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+
+namespace app {
+
+CFullScreenWnd* CFullScreenWnd::Open(QScreen* screen)
+{
+    auto* window = new CFullScreenWnd(screen);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+CFullScreenWnd::CFullScreenWnd(QScreen* screen)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_QuitOnClose, false);  // the main window alone keeps the program running
+    setAttribute(Qt::WA_OpaquePaintEvent);    // every paint covers the whole window
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(QCursor(QPixmap(QStringLiteral(":/cursor_transparent.xpm")), 0, 0));
+    if (screen != nullptr) {
+        setScreen(screen);
+        // Without a window manager nothing sizes a full-screen window, so it
+        // takes the monitor's geometry itself.
+        setGeometry(screen->geometry());
+    }
+    setWindowState(Qt::WindowFullScreen);
+}
+
+void CFullScreenWnd::paintEvent(QPaintEvent*)
+{
+    ++paintCount_;
+    const int depth = screen() != nullptr ? screen()->depth() : 0;
+    const gdi::ScreenMetrics metrics = MetricsOfScreenShowing(*this, PaletteSizeForDepth(depth));
+    const QSize deviceSize = DeviceSize(*this);
+    QPainter painter(this);
+    // Black first: a pattern code without a pattern leaves the window black.
+    constexpr gdi::Pixel kBlack = 0xFF000000u;
+    // Where the window system keeps this window's pixels in a buffer of its
+    // device size, the pattern is drawn straight into it: no copy on the way
+    // to the screen. Anywhere else (a picture of the widget, another kind of
+    // backing store) it is drawn into a buffer of our own and shown 1:1.
+    if (const auto target = BackingStorePixels(painter, deviceSize)) {
+        buffer_.PrepareBorrowed(*target, kBlack);
+        buffer_.Draw(render::CanvasFit::Stretch, metrics);
+        return;
+    }
+    buffer_.Render(deviceSize, render::CanvasFit::Stretch, kBlack, metrics);
+    painter.drawImage(QPointF(0, 0), buffer_.Picture(devicePixelRatio()));
+}
+
+std::optional<gdi::PixelBuffer> CFullScreenWnd::BackingStorePixels(const QPainter& painter,
+                                                                   QSize deviceSize) const
+{
+    QBackingStore* store = backingStore();
+    if (store == nullptr || painter.paintEngine() == nullptr) return std::nullopt;
+    // Only while this paint goes to the backing store itself.
+    if (painter.paintEngine()->paintDevice() != store->paintDevice()) return std::nullopt;
+    auto* image = dynamic_cast<QImage*>(store->paintDevice());
+    if (image == nullptr || image->size() != deviceSize) return std::nullopt;
+    if (image->format() != QImage::Format_RGB32 &&
+        image->format() != QImage::Format_ARGB32_Premultiplied) {
+        return std::nullopt;
+    }
+    if (image->bytesPerLine() % static_cast<qsizetype>(sizeof(gdi::Pixel)) != 0) return std::nullopt;
+    return gdi::PixelBuffer{reinterpret_cast<gdi::Pixel*>(image->bits()), image->width(),
+                            image->height(),
+                            static_cast<int>(image->bytesPerLine() / sizeof(gdi::Pixel))};
+}
+
+void CFullScreenWnd::keyPressEvent(QKeyEvent* event)
+{
+    const int vk = VirtualKeyFromQt(event->key());
+    // Alt, F10 and keys pressed with Alt are system keys: not ours.
+    if (IsSystemKey(vk, event->modifiers().testFlag(Qt::AltModifier))) return;
+    switch (ApplyFullScreenKey(render::Settings(), vk)) {
+    case FullScreenKeyResult::Repaint:
+        update();
+        emit settingsChanged();
+        break;
+    case FullScreenKeyResult::Close:
+        PostClose();
+        break;
+    case FullScreenKeyResult::Nothing:
+        break;
+    }
+}
+
+void CFullScreenWnd::mousePressEvent(QMouseEvent* event)
+{
+    // A left click closes; a right click does nothing.
+    if (event->button() == Qt::LeftButton) PostClose();
+}
+
+void CFullScreenWnd::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The first click of a double-click already closed the window.
+    event->accept();
+}
+
+void CFullScreenWnd::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    emit closed();
+}
+
+bool CFullScreenWnd::focusNextPrevChild(bool)
+{
+    return false;  // Tab is a key like any other here: it closes the window
+}
+
+void CFullScreenWnd::PostClose()
+{
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+}  // namespace app

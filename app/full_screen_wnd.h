@@ -1,0 +1,57 @@
+// The full-screen window: the pattern stretched over the whole monitor, the
+// pointer hidden, the view's keys, and any other key or a left click closes.
+#pragma once
+
+#include "app/canvas_buffer.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class QPainter;
+class QScreen;
+
+namespace app {
+
+class CFullScreenWnd : public QWidget {
+    Q_OBJECT
+
+public:
+    // Opens a new window over the whole of `screen`, top-most and active.
+    // Nobody owns it: it deletes itself once closed.
+    static CFullScreenWnd* Open(QScreen* screen);
+
+    const CanvasBuffer& buffer() const { return buffer_; }
+    int paintCount() const { return paintCount_; }
+
+signals:
+    // A key changed the display settings.
+    void settingsChanged();
+    // The window is closing; the view it covered shows again.
+    void closed();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    // Focus changes nothing that is drawn, so they repaint nothing.
+    void focusInEvent(QFocusEvent*) override {}
+    void focusOutEvent(QFocusEvent*) override {}
+
+private:
+    explicit CFullScreenWnd(QScreen* screen);
+    // Closes the window once the current event has been handled.
+    void PostClose();
+    // The pixels of the window's backing store, when `painter` paints on it
+    // and it is a 32-bit image of the window's device size.
+    std::optional<gdi::PixelBuffer> BackingStorePixels(const QPainter& painter,
+                                                       QSize deviceSize) const;
+
+    CanvasBuffer buffer_;
+    int paintCount_ = 0;
+};
+
+}  // namespace app

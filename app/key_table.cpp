@@ -1,0 +1,97 @@
+#include "app/key_table.h"
+
+#include <Qt>
+
+#include <utility>
+
+namespace app {
+namespace {
+
+using render::DisplaySettings;
+
+// Keys that Qt and Windows both name, apart from the letter, digit and
+// function-key ranges, which map by offset below.
+constexpr std::pair<int, int> kNamedKeys[] = {
+    {Qt::Key_Backspace, 0x08}, {Qt::Key_Tab, 0x09},      {Qt::Key_Backtab, 0x09},
+    {Qt::Key_Return, 0x0D},    {Qt::Key_Enter, 0x0D},    {Qt::Key_Shift, VK_SHIFT},
+    {Qt::Key_Control, VK_CONTROL}, {Qt::Key_Alt, VK_MENU}, {Qt::Key_AltGr, VK_MENU},
+    {Qt::Key_Pause, 0x13},     {Qt::Key_CapsLock, 0x14}, {Qt::Key_Escape, VK_ESCAPE},
+    {Qt::Key_Space, 0x20},     {Qt::Key_PageUp, 0x21},   {Qt::Key_PageDown, 0x22},
+    {Qt::Key_End, 0x23},       {Qt::Key_Home, 0x24},     {Qt::Key_Left, 0x25},
+    {Qt::Key_Up, 0x26},        {Qt::Key_Right, 0x27},    {Qt::Key_Down, 0x28},
+    {Qt::Key_Print, 0x2C},     {Qt::Key_Insert, 0x2D},   {Qt::Key_Delete, 0x2E},
+    {Qt::Key_Help, 0x2F},      {Qt::Key_Meta, 0x5B},     {Qt::Key_Super_L, 0x5B},
+    {Qt::Key_Super_R, 0x5C},   {Qt::Key_Menu, 0x5D},     {Qt::Key_NumLock, 0x90},
+    {Qt::Key_ScrollLock, 0x91}, {Qt::Key_Asterisk, 0x6A}, {Qt::Key_Plus, 0xBB},
+    {Qt::Key_Comma, 0xBC},     {Qt::Key_Minus, 0xBD},    {Qt::Key_Period, 0xBE},
+};
+
+void SetPattern(DisplaySettings& s, std::int32_t pattern) { s.pattern = pattern; }
+
+// The settings part of the table both windows share: F1 to F9 and the
+// letters A, B, G, L, R and T. True when the key is one of them and acted.
+enum class Shared { NotInTable, Acted, Ignored };
+
+Shared ApplySharedKey(DisplaySettings& s, int vk)
+{
+    switch (vk) {
+    case 'A':
+    case 'T': s.ToggleText(); return Shared::Acted;
+    case 'B': s.ToggleChannel(&DisplaySettings::blueMask); return Shared::Acted;
+    case 'G': s.ToggleChannel(&DisplaySettings::greenMask); return Shared::Acted;
+    case 'R': s.ToggleChannel(&DisplaySettings::redMask); return Shared::Acted;
+    case 'L': s.ToggleThickLinesByKey(); return Shared::Acted;
+    case VK_F1: SetPattern(s, render::PATTERN_GRID); return Shared::Acted;
+    case VK_F1 + 1: SetPattern(s, render::PATTERN_GRID_CIRCLE); return Shared::Acted;
+    case VK_F1 + 2: SetPattern(s, render::PATTERN_TESTCARD); return Shared::Acted;
+    case VK_F1 + 3: SetPattern(s, render::PATTERN_BARS75); return Shared::Acted;
+    case VK_F1 + 4: SetPattern(s, render::PATTERN_BARS100); return Shared::Acted;
+    case VK_F1 + 5: SetPattern(s, render::PATTERN_BARS75_GREY); return Shared::Acted;
+    case VK_F1 + 6: SetPattern(s, render::PATTERN_BARS75_RED); return Shared::Acted;
+    case VK_F8:
+        // The Saw pattern cannot be chosen once the display was found to
+        // have a palette.
+        if (s.lowColour != 0) return Shared::Ignored;
+        SetPattern(s, render::PATTERN_SAW);
+        return Shared::Acted;
+    case VK_F9: SetPattern(s, render::PATTERN_STEPS); return Shared::Acted;
+    default: return Shared::NotInTable;
+    }
+}
+
+}  // namespace
+
+int VirtualKeyFromQt(int qtKey)
+{
+    if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return 'A' + (qtKey - Qt::Key_A);
+    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return '0' + (qtKey - Qt::Key_0);
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) return VK_F1 + (qtKey - Qt::Key_F1);
+    for (const auto& [qt, vk] : kNamedKeys) {
+        if (qt == qtKey) return vk;
+    }
+    return VK_NONE;
+}
+
+bool IsSystemKey(int vk, bool altHeld)
+{
+    return altHeld || vk == VK_MENU || vk == VK_F10;
+}
+
+ViewKeyResult ApplyViewKey(DisplaySettings& settings, int vk)
+{
+    if (vk == 'F') return ViewKeyResult::OpenFullScreen;
+    return ApplySharedKey(settings, vk) == Shared::Acted ? ViewKeyResult::Repaint
+                                                         : ViewKeyResult::Nothing;
+}
+
+FullScreenKeyResult ApplyFullScreenKey(DisplaySettings& settings, int vk)
+{
+    switch (ApplySharedKey(settings, vk)) {
+    case Shared::Acted: return FullScreenKeyResult::Repaint;
+    case Shared::Ignored: return FullScreenKeyResult::Nothing;
+    case Shared::NotInTable: break;
+    }
+    return FullScreenKeyResult::Close;
+}
+
+}  // namespace app

@@ -1,0 +1,32 @@
+#include "app/lock_keys.h"
+
+#include <QGuiApplication>
+
+#include <X11/XKBlib.h>
+
+namespace app {
+namespace {
+
+bool IndicatorOn(Display* display, const char* name)
+{
+    const Atom atom = XInternAtom(display, name, True);
+    if (atom == None) return false;
+    Bool on = False;
+    if (!XkbGetNamedIndicator(display, atom, nullptr, &on, nullptr, nullptr)) return false;
+    return on != False;
+}
+
+}  // namespace
+
+std::optional<LockKeys> QueryLockKeys()
+{
+    const auto* x11 = qGuiApp != nullptr
+                          ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
+                          : nullptr;
+    if (x11 == nullptr || x11->display() == nullptr) return std::nullopt;
+    Display* display = x11->display();
+    return LockKeys{IndicatorOn(display, "Caps Lock"), IndicatorOn(display, "Num Lock"),
+                    IndicatorOn(display, "Scroll Lock")};
+}
+
+}  // namespace app

@@ -1,0 +1,222 @@
+#include "app/main_frame.h"
+
+#include "app/command_ids.h"
+#include "app/dialogs.h"
+#include "app/menu_layout.h"
+#include "app/quelvarin_view.h"
+#include "app/screen_metrics.h"
+#include "render/display_settings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QIcon>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QToolBar>
+#include <QWindow>
+
+namespace app {
+
+CMainFrame::CMainFrame(QScreen* screen, std::function<void()> beforeClose)
+    : strings_(StringTable::LoadBuiltin()), beforeClose_(std::move(beforeClose))
+{
+    // The caption until the view's first paint replaces it.
+    setWindowTitle(QStringLiteral("Untitled - ") + strings_.String(IDS_APP_TITLE));
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/icon_16.xpm"), QSize(16, 16));
+    icon.addFile(QStringLiteral(":/icon_32.xpm"), QSize(32, 32));
+    setWindowIcon(icon);
+
+    view_ = new CQuelvarinView(this);
+    setCentralWidget(view_);
+    CreateActions();
+    CreateMenus();
+    CreateToolBar();
+    CreateStatusBar();
+    connect(view_, &CQuelvarinView::settingsChanged, this, &CMainFrame::UpdateActions);
+    UpdateActions();
+    view_->setFocus();
+    qApp->installEventFilter(this);  // lock keys can change in any window
+    PlaceOn(screen);
+}
+
+QRect CMainFrame::InitialFrameRect(int screenHeight)
+{
+    const qint64 h = screenHeight;
+    const auto at = static_cast<int>(h / 10);
+    return {at, at, static_cast<int>(h * 40 / 48 + 12), static_cast<int>(h * 10 / 16 + 98)};
+}
+
+void CMainFrame::CreateActions()
+{
+    auto add = [this](int command, const QString& text) {
+        auto* action = new QAction(text, this);
+        action->setStatusTip(strings_.Prompt(command));
+        action->setToolTip(strings_.ToolTip(command));
+        action->setCheckable(IsCheckCommand(command));
+        connect(action, &QAction::triggered, this, [this, command] { OnCommand(command); });
+        actions_.insert(command, action);
+    };
+    for (const MenuPopup& popup : MainMenu()) {
+        for (const MenuItem& item : popup.items) {
+            if (item.command != 0) add(item.command, QString::fromLatin1(item.text));
+        }
+    }
+    for (const ToolBarButton& button : MainToolBar()) {
+        if (button.command != 0) actions_.value(button.command)->setIcon(QIcon(QString::fromLatin1(button.image)));
+    }
+}
+
+void CMainFrame::CreateMenus()
+{
+    for (const MenuPopup& popup : MainMenu()) {
+        QMenu* menu = menuBar()->addMenu(QString::fromLatin1(popup.title));
+        for (const MenuItem& item : popup.items) {
+            if (item.command == 0) {
+                menu->addSeparator();
+            } else {
+                menu->addAction(action(item.command));
+            }
+        }
+        // Back to "Ready" once the menu has gone.
+        connect(menu, &QMenu::aboutToHide, this, [this] {
+            QMetaObject::invokeMethod(this, [this] { ShowPrompt({}); }, Qt::QueuedConnection);
+        });
+    }
+}
+
+void CMainFrame::CreateToolBar()
+{
+    toolBar_ = new QToolBar(QStringLiteral("Toolbar"), this);
+    toolBar_->setObjectName(QStringLiteral("toolbar"));
+    toolBar_->setIconSize(QSize(16, 15));
+    toolBar_->setMovable(true);
+    toolBar_->setFloatable(true);
+    toolBar_->setAllowedAreas(Qt::AllToolBarAreas);
+    for (const ToolBarButton& button : MainToolBar()) {
+        if (button.command == 0) {
+            toolBar_->addSeparator();
+        } else {
+            toolBar_->addAction(action(button.command));
+        }
+    }
+    addToolBar(Qt::TopToolBarArea, toolBar_);
+    connect(toolBar_, &QToolBar::visibilityChanged, this, &CMainFrame::UpdateActions);
+}
+
+void CMainFrame::CreateStatusBar()
+{
+    promptPane_ = new QLabel(strings_.String(IDS_IDLE_MESSAGE));
+    statusBar()->addWidget(promptPane_, 1);
+    for (int indicator : {ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL}) {
+        auto* pane = new QLabel;
+        pane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        pane->setAlignment(Qt::AlignCenter);
+        pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(strings_.String(indicator)) + 8);
+        statusBar()->addPermanentWidget(pane);
+        indicators_.insert(indicator, pane);
+    }
+    if (const std::optional<LockKeys> keys = QueryLockKeys()) ShowLockKeys(*keys);
+}
+
+void CMainFrame::PlaceOn(QScreen* screen)
+{
+    if (screen == nullptr) return;
+    setScreen(screen);
+    const QRect frame =
+        LogicalRect(*screen, InitialFrameRect(ScreenDeviceSize(*screen).height()));
+    // The rectangle is the frame's, border and caption included, as far as
+    // the window system tells them before the window shows.
+    winId();
+    const QMargins margins = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
+    setGeometry(frame.marginsRemoved(margins));
+}
+
+void CMainFrame::OnCommand(int command)
+{
+    if (CQuelvarinView::HandlesCommand(command)) {
+        view_->OnCommand(command);
+    } else {
+        switch (command) {
+        case ID_APP_EXIT: close(); break;
+        case ID_APP_ABOUT: RunAboutBox(this); break;
+        case ID_VIEW_TOOLBAR: toolBar_->setVisible(toolBar_->isHidden()); break;
+        case ID_VIEW_STATUS_BAR: statusBar()->setVisible(statusBar()->isHidden()); break;
+        default: break;
+        }
+    }
+    UpdateActions();
+}
+
+void CMainFrame::UpdateActions()
+{
+    const render::DisplaySettings& s = render::Settings();
+    auto check = [this](int command, bool on) {
+        if (QAction* a = action(command)) a->setChecked(on);
+    };
+    check(ID_CHANNEL_RED, s.redMask != 0);
+    check(ID_CHANNEL_GREEN, s.greenMask != 0);
+    check(ID_CHANNEL_BLUE, s.blueMask != 0);
+    check(ID_OPTIONS_TEXT, s.showText != 0);
+    check(ID_OPTIONS_THICK_LINES, s.thickLines != 0);
+    check(ID_VIEW_TOOLBAR, toolBar_ != nullptr && !toolBar_->isHidden());
+    check(ID_VIEW_STATUS_BAR, !statusBar()->isHidden());
+    if (QAction* saw = action(ID_PATTERN_SAW)) saw->setEnabled(s.lowColour == 0);
+}
+
+void CMainFrame::ShowLockKeys(const LockKeys& keys)
+{
+    auto show = [this](int indicator, bool on) {
+        indicators_.value(indicator)->setText(on ? strings_.String(indicator) : QString());
+    };
+    show(ID_INDICATOR_CAPS, keys.caps);
+    show(ID_INDICATOR_NUM, keys.num);
+    show(ID_INDICATOR_SCRL, keys.scroll);
+}
+
+void CMainFrame::ShowPrompt(const QString& prompt)
+{
+    if (!prompt.isEmpty()) {
+        promptPane_->setText(prompt);
+    } else if (QApplication::activePopupWidget() != nullptr) {
+        promptPane_->clear();  // a menu item without a prompt
+    } else {
+        promptPane_->setText(strings_.String(IDS_IDLE_MESSAGE));
+    }
+}
+
+bool CMainFrame::event(QEvent* event)
+{
+    if (event->type() == QEvent::StatusTip) {
+        ShowPrompt(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::WindowActivate:
+        if (const std::optional<LockKeys> keys = QueryLockKeys()) ShowLockKeys(*keys);
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (beforeClose_) beforeClose_();
+    event->accept();
+}
+
+}  // namespace app

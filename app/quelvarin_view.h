@@ -1,0 +1,62 @@
+// The pattern view: the main window's client area, showing the current
+// pattern at 4:3 in its top-left corner, with every command and key that
+// changes the display settings.
+#pragma once
+
+#include "app/canvas_buffer.h"
+
+#include <QWidget>
+
+#include <functional>
+
+namespace app {
+
+class CQuelvarinView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit CQuelvarinView(QWidget* parent = nullptr);
+
+    // The colour depth of the display, in bits per pixel: 4 or 8 make a
+    // 16- or 256-entry palette display, which the first paint warns about.
+    // By default the depth of the screen showing the view.
+    using DepthProbe = std::function<int(const QWidget&)>;
+    void SetDepthProbe(DepthProbe probe);
+
+    // The commands the view carries out; false for any other.
+    static bool HandlesCommand(int id);
+    void OnCommand(int id);
+
+    // Opens a new full-screen window over the monitor showing the view.
+    void OpenFullScreen();
+
+    const CanvasBuffer& buffer() const { return buffer_; }
+    int paintCount() const { return paintCount_; }
+
+signals:
+    // A command or key changed the display settings (or may have).
+    void settingsChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    // Focus changes nothing that is drawn, so they repaint nothing.
+    void focusInEvent(QFocusEvent*) override {}
+    void focusOutEvent(QFocusEvent*) override {}
+
+private:
+    // The low-colour check of a paint on a display with `paletteSize`
+    // entries: true while the warning is due or open.
+    bool LowColourWarningDue(int paletteSize);
+    void ShowLowColourWarning();
+    void Repaint();
+
+    DepthProbe depthProbe_;
+    CanvasBuffer buffer_;
+    bool warningOpen_ = false;
+    int paintCount_ = 0;
+};
+
+}  // namespace app

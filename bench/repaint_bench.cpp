@@ -1,0 +1,79 @@
+// The full-screen window's repaint at 3840 x 2160 against DrawPattern alone:
+// what the window adds to the renderer's own cost on every key.
+//
+// Runs on Qt's offscreen platform with one 3840 x 2160 screen.
+#include "app/full_screen_wnd.h"
+#include "gdi/device_context.h"
+#include "render/canvas.h"
+#include "render/display_settings.h"
+#include "render/draw_pattern.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kWidth = 3840;
+constexpr int kHeight = 2160;
+
+// DrawPattern into a buffer of the screen's size, stretched like the
+// full-screen window.
+void BM_DrawPatternAlone(benchmark::State& state)
+{
+    render::Settings().pattern = static_cast<std::int32_t>(state.range(0));
+    const render::DisplaySettings& s = render::Settings();
+    gdi::Image image(kWidth, kHeight);
+    for (auto _ : state) {
+        gdi::DeviceContext dc(image.buffer(), {kWidth, kHeight, 0});
+        render::MapCanvas(dc, kWidth, kHeight, render::CanvasFit::Stretch);
+        render::DrawPattern(dc, s.pattern, s.redMask, s.greenMask, s.blueMask, s.showText,
+                            s.thickLines, s.topCaption, s.bottomCaption);
+        benchmark::DoNotOptimize(image.data());
+    }
+}
+
+// A whole repaint of the full-screen window: the paint event, which fills
+// the buffer, runs DrawPattern and draws the buffer into the window's
+// backing store, and the flush that hands the pixels to the window system.
+void BM_FullScreenRepaint(benchmark::State& state)
+{
+    render::Settings().pattern = static_cast<std::int32_t>(state.range(0));
+    app::CFullScreenWnd* window = app::CFullScreenWnd::Open(QGuiApplication::primaryScreen());
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    if (window->buffer().size() != QSize(kWidth, kHeight)) {
+        state.SkipWithError("the full-screen window is not 3840 x 2160");
+    }
+    for (auto _ : state) {
+        window->repaint();
+    }
+    delete window;
+}
+
+// The patterns: test card, grid, colour bars 100 %, saw, steps.
+void Patterns(benchmark::internal::Benchmark* b)
+{
+    for (int code : {1, 2, 11, 6, 9}) b->Arg(code);
+    b->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_DrawPatternAlone)->Apply(Patterns);
+BENCHMARK(BM_FullScreenRepaint)->Apply(Patterns);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" QUELVARIN_BENCH_SCREENS);
+        qputenv("QT_QPA_OFFSCREEN_NO_GLX", "1");
+    }
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,50 @@
+// Helpers shared by the desktop program's Qt tests.
+#pragma once
+
+#include "render/display_settings.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QString>
+#include <QStringList>
+
+namespace testing_support {
+
+// The screen of tests/app/screens.json with this name; null when the tests
+// do not run with that file.
+inline QScreen* ScreenNamed(const QString& name)
+{
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen->name() == name) return screen;
+    }
+    return nullptr;
+}
+
+// Every field of the record that differs, as "field: actual != expected".
+inline QStringList Differences(const render::DisplaySettings& actual,
+                               const render::DisplaySettings& expected)
+{
+    QStringList out;
+    auto number = [&](const char* name, std::int32_t a, std::int32_t e) {
+        if (a != e) out << QStringLiteral("%1: %2 != %3").arg(QLatin1String(name)).arg(a).arg(e);
+    };
+    auto text = [&](const char* name, const std::string& a, const std::string& e) {
+        if (a != e) out << QStringLiteral("%1 differs").arg(QLatin1String(name));
+    };
+    number("pattern", actual.pattern, expected.pattern);
+    number("redMask", actual.redMask, expected.redMask);
+    number("greenMask", actual.greenMask, expected.greenMask);
+    number("blueMask", actual.blueMask, expected.blueMask);
+    number("showText", actual.showText, expected.showText);
+    number("thickLines", actual.thickLines, expected.thickLines);
+    number("lowColour", actual.lowColour, expected.lowColour);
+    text("topCaption", actual.topCaption, expected.topCaption);
+    text("bottomCaption", actual.bottomCaption, expected.bottomCaption);
+    text("defaultTopCaption", actual.defaultTopCaption, expected.defaultTopCaption);
+    text("defaultBottomCaption", actual.defaultBottomCaption, expected.defaultBottomCaption);
+    number("storedShowText", actual.storedShowText, expected.storedShowText);
+    number("storedThickLines", actual.storedThickLines, expected.storedThickLines);
+    return out;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,227 @@
+// What the windows show, pixel by pixel: the 4:3 canvas in the view, buffers
+// of device size at every scale, the full-screen window over the monitor.
+#include "app/full_screen_wnd.h"
+#include "app/quelvarin_view.h"
+#include "app/screen_metrics.h"
+#include "render/display_settings.h"
+#include "test_support.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QTest>
+
+using namespace app;
+using testing_support::ScreenNamed;
+
+namespace {
+
+QList<CFullScreenWnd*> FullScreenWindows()
+{
+    QList<CFullScreenWnd*> found;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* f = qobject_cast<CFullScreenWnd*>(w); f != nullptr && f->isVisible()) found << f;
+    }
+    return found;
+}
+
+QRgb BufferPixel(const CanvasBuffer& buffer, int x, int y)
+{
+    return buffer.pixels()[static_cast<qsizetype>(y) * buffer.stride() + x];
+}
+
+// The view shown on `screen` with a client area of `size` logical pixels.
+void ShowOn(QWidget& widget, QScreen* screen, QSize size)
+{
+    widget.setScreen(screen);
+    widget.setGeometry(QRect(screen->geometry().topLeft() + QPoint(10, 10), size));
+    widget.show();
+}
+
+}  // namespace
+
+class TestPixels : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { render::Settings() = render::DisplaySettings{}; }
+    void cleanup()
+    {
+        for (CFullScreenWnd* w : FullScreenWindows()) w->close();
+        QTRY_VERIFY(FullScreenWindows().isEmpty());
+    }
+
+    void canvasKeepsItsAspect_data();
+    void canvasKeepsItsAspect();
+    void viewBufferHasDeviceSize_data();
+    void viewBufferHasDeviceSize();
+    void repaintKeepsTheBuffer();
+    void fullScreenCoversTheMonitor_data();
+    void fullScreenCoversTheMonitor();
+    void fullScreenWithoutPatternIsBlack();
+};
+
+void TestPixels::canvasKeepsItsAspect_data()
+{
+    QTest::addColumn<QSize>("client");
+    QTest::addColumn<QSize>("canvas");  // the part that the pattern covers
+
+    // 400 * 3199 / 2399 = 533.4: the canvas fills the height.
+    QTest::newRow("800 x 400, wider than 4:3") << QSize(800, 400) << QSize(533, 400);
+    // 400 * 2399 / 3199 = 299.97: the canvas fills the width.
+    QTest::newRow("400 x 600, taller than 4:3") << QSize(400, 600) << QSize(400, 300);
+}
+
+void TestPixels::canvasKeepsItsAspect()
+{
+    QFETCH(QSize, client);
+    QFETCH(QSize, canvas);
+
+    // Colour bars at 100 % cover the whole canvas, the black bar at its
+    // right edge.
+    render::Settings().pattern = render::PATTERN_BARS100;
+    CQuelvarinView view;
+    ShowOn(view, ScreenNamed("h768"), client);
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTRY_VERIFY(view.paintCount() > 0);
+
+    const CanvasBuffer& buffer = view.buffer();
+    QCOMPARE(buffer.size(), client);
+    const QRgb window = view.palette().color(QPalette::Base).rgb();
+    // Inside the canvas: the black bar one pixel in from its right and
+    // bottom edges, and a coloured bar in its middle.
+    QCOMPARE(BufferPixel(buffer, canvas.width() - 2, canvas.height() - 2), 0xFF000000u);
+    QVERIFY(BufferPixel(buffer, canvas.width() / 2, canvas.height() / 2) != window);
+    // Outside it: the window colour, to the right or below.
+    for (int y = 0; y < client.height(); y += 7) {
+        for (int x = 0; x < client.width(); x += 7) {
+            if (x >= canvas.width() + 1 || y >= canvas.height() + 1) {
+                QCOMPARE(BufferPixel(buffer, x, y), window);
+            }
+        }
+    }
+}
+
+void TestPixels::viewBufferHasDeviceSize_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QSize>("logical");
+    QTest::addColumn<QSize>("device");
+
+    QTest::newRow("scale 100 %") << "h768" << QSize(640, 480) << QSize(640, 480);
+    // Scaled by the screen's DPI (as on X11) and by the window system's
+    // own pixel ratio (as on Wayland).
+    QTest::newRow("scale 125 % by DPI") << "dpi120" << QSize(640, 480) << QSize(800, 600);
+    QTest::newRow("scale 200 % by DPI") << "dpi192" << QSize(640, 480) << QSize(1280, 960);
+    QTest::newRow("scale 200 % by pixel ratio") << "dpr2" << QSize(640, 480) << QSize(1280, 960);
+}
+
+void TestPixels::viewBufferHasDeviceSize()
+{
+    QFETCH(QString, screen);
+    QFETCH(QSize, logical);
+    QFETCH(QSize, device);
+
+    render::Settings().pattern = render::PATTERN_BARS100;
+    CQuelvarinView view;
+    ShowOn(view, ScreenNamed(screen), logical);
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTRY_VERIFY(view.paintCount() > 0);
+    QCOMPARE(view.size(), logical);
+    QCOMPARE(view.buffer().size(), device);
+
+    // Shown 1:1: a picture of the widget at its scale holds the buffer's
+    // pixels unchanged.
+    const QImage shown = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.size(), device);
+    const QImage buffer = view.buffer().Picture(1.0);
+    QCOMPARE(shown.devicePixelRatio(), view.devicePixelRatio());
+    for (int y = 0; y < device.height(); ++y) {
+        QVERIFY2(memcmp(shown.constScanLine(y), buffer.constScanLine(y), device.width() * 4) == 0,
+                 qPrintable(QStringLiteral("row %1").arg(y)));
+    }
+}
+
+void TestPixels::repaintKeepsTheBuffer()
+{
+    CQuelvarinView view;
+    ShowOn(view, ScreenNamed("h768"), QSize(300, 200));
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTRY_VERIFY(view.paintCount() > 0);
+    const int allocations = view.buffer().allocations();
+    const gdi::Pixel* pixels = view.buffer().pixels();
+
+    for (int i = 0; i < 3; ++i) {
+        const int paints = view.paintCount();
+        QTest::keyClick(&view, Qt::Key_R);
+        QTRY_VERIFY(view.paintCount() > paints);
+    }
+    QCOMPARE(view.buffer().allocations(), allocations);
+    QCOMPARE(view.buffer().pixels(), pixels);
+
+    // A new size takes a new buffer, of that size.
+    view.resize(320, 200);
+    QTRY_COMPARE(view.buffer().size(), QSize(320, 200));
+    QCOMPARE(view.buffer().allocations(), allocations + 1);
+}
+
+void TestPixels::fullScreenCoversTheMonitor_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QSize>("device");
+
+    QTest::newRow("1024 x 768") << "h768" << QSize(1024, 768);
+    QTest::newRow("1600 x 900") << "h900" << QSize(1600, 900);
+    QTest::newRow("1920 x 1080 at 125 % by DPI") << "dpi120" << QSize(1920, 1080);
+    QTest::newRow("1600 x 1200 at 200 % by DPI") << "dpi192" << QSize(1600, 1200);
+    QTest::newRow("1600 x 1200 at 200 % by pixel ratio") << "dpr2" << QSize(1600, 1200);
+}
+
+void TestPixels::fullScreenCoversTheMonitor()
+{
+    QFETCH(QString, screen);
+    QFETCH(QSize, device);
+    QScreen* s = ScreenNamed(screen);
+
+    // The monitor showing the main window is the one covered.
+    QWidget mainWindow;
+    auto* view = new CQuelvarinView(&mainWindow);
+    ShowOn(mainWindow, s, QSize(300, 200));
+    QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
+    view->OpenFullScreen();
+    CFullScreenWnd* window = FullScreenWindows().value(0);
+    QVERIFY(window != nullptr);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTRY_VERIFY(window->paintCount() > 0);
+
+    QCOMPARE(window->screen(), s);
+    QCOMPARE(window->geometry(), s->geometry());
+    QCOMPARE(window->buffer().size(), device);
+    QCOMPARE(ScreenDeviceSize(*s), device);
+    QCOMPARE(MetricsOfScreenShowing(*window, 0).width, device.width());
+    QVERIFY(window->windowFlags().testFlag(Qt::FramelessWindowHint));
+    QVERIFY(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(window->isActiveWindow());
+}
+
+void TestPixels::fullScreenWithoutPatternIsBlack()
+{
+    for (std::int32_t code : {8, 0, 12}) {
+        render::Settings().pattern = code;
+        CQuelvarinView view;
+        ShowOn(view, ScreenNamed("h480"), QSize(100, 100));
+        view.OpenFullScreen();
+        CFullScreenWnd* window = FullScreenWindows().value(0);
+        QVERIFY(window != nullptr);
+        QTRY_VERIFY(window->paintCount() > 0);
+        const CanvasBuffer& buffer = window->buffer();
+        QCOMPARE(buffer.size(), QSize(640, 480));
+        for (int y = 0; y < 480; y += 3) {
+            for (int x = 0; x < 640; x += 3) QCOMPARE(BufferPixel(buffer, x, y), 0xFF000000u);
+        }
+        window->close();
+        QTRY_VERIFY(FullScreenWindows().isEmpty());
+    }
+}
+
+QTEST_MAIN(TestPixels)
+#include "tst_pixels.moc"
