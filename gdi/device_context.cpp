@@ -4,6 +4,7 @@
 #include "gdi/text.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 namespace gdi {
@@ -81,15 +82,15 @@ void DeviceContext::LineTo(int x, int y)
     position_ = {x, y};
     if (width == 1 && a.x == b.x && a.y != b.y) {
         // The end point is left out: rows [a, b) downwards, (b, a] upwards.
-        if (a.y < b.y) AddColumn(a.x, a.y, b.y, ToPixel(pen_->colour()));
-        else AddColumn(a.x, b.y + 1, a.y + 1, ToPixel(pen_->colour()));
+        if (a.y < b.y) AddColumn(a.x, x, a.y, b.y, ToPixel(pen_->colour()));
+        else AddColumn(a.x, x, b.y + 1, a.y + 1, ToPixel(pen_->colour()));
         return;
     }
     Flush();
     raster::Line(target_, a, b, width, ToPixel(pen_->colour()));
 }
 
-void DeviceContext::AddColumn(int x, int top, int bottom, Pixel value)
+void DeviceContext::AddColumn(int x, int unit, int top, int bottom, Pixel value)
 {
     top = std::max(top, 0);
     bottom = std::min(bottom, target_.height);
@@ -98,6 +99,7 @@ void DeviceContext::AddColumn(int x, int top, int bottom, Pixel value)
     if (pending_.row.empty()) {
         pending_.row.resize(static_cast<std::size_t>(target_.width));
         pending_.covered.resize(static_cast<std::size_t>(target_.width));
+        pending_.unit.resize(static_cast<std::size_t>(target_.width));
     }
     if (pending_.empty()) {
         pending_.top = top;
@@ -106,13 +108,36 @@ void DeviceContext::AddColumn(int x, int top, int bottom, Pixel value)
     }
     pending_.row[x] = value;
     pending_.covered[x] = 1;
+    pending_.unit[x] = unit;
     pending_.left = std::min(pending_.left, x);
     pending_.right = std::max(pending_.right, x);
+}
+
+// Where one logical unit is more than a pixel wide, the columns of units x
+// and x + 1 can lie two or more pixels apart. A line drawn in each of two
+// neighbouring units then covers the pixels between them too, so a ramp of
+// lines one unit apart has no gaps on a screen wider than the canvas. A lone
+// line stays one pixel wide.
+void DeviceContext::CloseGapsBetweenNeighbouringUnits()
+{
+    int previous = -1;
+    for (int x = pending_.left; x <= pending_.right; ++x) {
+        if (!pending_.covered[x]) continue;
+        if (previous >= 0 && x - previous > 1 &&
+            std::abs(static_cast<long long>(pending_.unit[x]) - pending_.unit[previous]) == 1) {
+            for (int gap = previous + 1; gap < x; ++gap) {
+                pending_.row[gap] = pending_.row[previous];
+                pending_.covered[gap] = 1;
+            }
+        }
+        previous = x;
+    }
 }
 
 void DeviceContext::Flush()
 {
     if (pending_.empty()) return;
+    CloseGapsBetweenNeighbouringUnits();
     // Runs of covered columns, each copied into every row at once.
     std::vector<std::pair<int, int>> runs;
     for (int x = pending_.left; x <= pending_.right;) {
@@ -159,10 +184,27 @@ void DeviceContext::TextOut(int x, int y, std::string_view text)
                  ToPixel(textColour_), ToPixel(bkColour_));
 }
 
-int DeviceContext::SetMapMode(int mode) { return mapping_.SetMapMode(mode); }
-void DeviceContext::SetViewportOrg(int x, int y) { mapping_.SetViewportOrg({x, y}); }
-void DeviceContext::SetWindowExt(int cx, int cy) { mapping_.SetWindowExt({cx, cy}); }
-void DeviceContext::SetViewportExt(int cx, int cy) { mapping_.SetViewportExt({cx, cy}); }
+// Gathered lines were placed by the mapping in force when they were drawn.
+int DeviceContext::SetMapMode(int mode)
+{
+    Flush();
+    return mapping_.SetMapMode(mode);
+}
+void DeviceContext::SetViewportOrg(int x, int y)
+{
+    Flush();
+    mapping_.SetViewportOrg({x, y});
+}
+void DeviceContext::SetWindowExt(int cx, int cy)
+{
+    Flush();
+    mapping_.SetWindowExt({cx, cy});
+}
+void DeviceContext::SetViewportExt(int cx, int cy)
+{
+    Flush();
+    mapping_.SetViewportExt({cx, cy});
+}
 
 int DeviceContext::GetDeviceCaps(int index) const
 {

@@ -68,7 +68,8 @@ public:
 
 private:
     // Vertical lines waiting to be written: all cover rows [top, bottom), and
-    // column x takes row[x] where covered[x] is set (the last line wins).
+    // column x takes row[x] where covered[x] is set (the last line wins);
+    // unit[x] is the logical x that line was drawn at.
     struct PendingColumns {
         int top = 0;
         int bottom = 0;
@@ -76,9 +77,11 @@ private:
         int right = -1;  // columns [left, right] may be covered
         std::vector<Pixel> row;
         std::vector<unsigned char> covered;
+        std::vector<int> unit;
         bool empty() const { return right < left; }
     };
-    void AddColumn(int x, int top, int bottom, Pixel value);
+    void AddColumn(int x, int unit, int top, int bottom, Pixel value);
+    void CloseGapsBetweenNeighbouringUnits();
 
     template <class T>
     T* Swap(T*& slot, T& object);

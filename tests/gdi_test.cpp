@@ -227,6 +227,30 @@ TEST(Line, GatheredVerticalLinesGiveTheSamePixelsAsLinesDrawnOneByOne)
     EXPECT_EQ(gathered.at(7, 28), kBlack) << "end point left out";
 }
 
+TEST(Line, LinesInNeighbouringUnitsLeaveNoGapWhereAUnitIsWiderThanAPixel)
+{
+    // Two pixels a unit: lines at x = 10, 11 and 12 cover columns 20 to 24;
+    // a lone line at 30, and lines two units apart, stay one pixel wide.
+    Canvas c(100, 10);
+    c.Scale(50, 5);
+    gdi::Pen pens[3] = {{gdi::PS_SOLID, 0, RGB(255, 0, 0)}, {gdi::PS_SOLID, 0, RGB(0, 255, 0)},
+                        {gdi::PS_SOLID, 0, RGB(0, 0, 255)}};
+    const int units[] = {10, 11, 12, 30, 40, 42};
+    for (int i = 0; i < 6; ++i) {
+        c.dc.SelectObject(pens[i % 3]);
+        c.dc.MoveTo(units[i], 0);
+        c.dc.LineTo(units[i], 5);
+    }
+    c.dc.SelectObject(gdi::BlackPen());
+    const gdi::Pixel expected[] = {kRed, kRed, 0xFF00FF00u, 0xFF00FF00u, kBlue};
+    for (int x = 20; x <= 24; ++x) EXPECT_EQ(c.at(x, 5), expected[x - 20]) << x;
+    EXPECT_EQ(c.at(19, 5), kBlack);
+    EXPECT_EQ(c.at(25, 5), kBlack);
+    EXPECT_EQ(c.CountRow(5, kBlack), 100 - 5 - 3);
+    EXPECT_EQ(c.at(60, 5), kRed);
+    EXPECT_EQ(c.at(81, 5), kBlack) << "units 40 and 42 are not neighbours";
+}
+
 TEST(Pen, WideSolidPenIsCentredWithRoundEnds)
 {
     // An 8-pixel pen along y = 20 from x = 10 to 30 covers rows 16 to 23 and

@@ -429,22 +429,25 @@ TEST(Ramps, NoLinesWithoutAScreenWidth)
     }
 }
 
-TEST(Ramps, SawRisesColumnByColumnWhenScaledDown)
+TEST(Ramps, SawRisesColumnByColumnWhenScaled)
 {
-    // The whole canvas on 1024 × 768 pixels, as on a screen 1024 wide: about
-    // two lines fall on each column and the later one shows.
-    constexpr int kW = 1024, kH = 768;
-    Picture p{gdi::Image(kW, kH, ToPixel(kUntouched))};
-    Draw(p.image.buffer(), {.pattern = render::PATTERN_SAW, .screenWidth = 1024}, kW, kH);
-    EXPECT_EQ(p.at(0, 384), Grey(0));
-    EXPECT_EQ(p.at(kW - 1, 384), Grey(255));
-    int previous = 0;
-    for (int x = 0; x < kW; ++x) {
-        const Rgb c = p.at(x, 384);
-        ASSERT_TRUE(c.r == c.g && c.g == c.b) << "column " << x << " is not grey";
-        EXPECT_GE(c.r, previous) << "column " << x << " falls";
-        EXPECT_TRUE(ColumnIs(p, x, c));
-        previous = c.r;
+    // The whole canvas on a screen-sized image. At 1024 about two lines fall
+    // on each column and the later one shows; at 3840 a canvas unit is wider
+    // than a pixel, and neighbouring lines still leave no column between them.
+    for (const int w : {1024, 3840}) {
+        const int h = w * 3 / 4;
+        Picture p{gdi::Image(w, h, ToPixel(kUntouched))};
+        Draw(p.image.buffer(), {.pattern = render::PATTERN_SAW, .screenWidth = w}, w, h);
+        EXPECT_EQ(p.at(0, h / 2), Grey(0)) << w;
+        EXPECT_EQ(p.at(w - 1, h / 2), Grey(255)) << w;
+        int previous = 0;
+        for (int x = 0; x < w; ++x) {
+            const Rgb c = p.at(x, h / 2);
+            ASSERT_TRUE(c.r == c.g && c.g == c.b) << "screen " << w << ": column " << x << " is not grey";
+            ASSERT_GE(c.r, previous) << "screen " << w << ": column " << x << " falls";
+            ASSERT_TRUE(ColumnIs(p, x, c)) << "screen " << w;
+            previous = c.r;
+        }
     }
 }
 
