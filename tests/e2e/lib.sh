@@ -59,15 +59,23 @@ start_xvfb() {
   [ "$(xdotool getdisplaygeometry)" = "1024 768" ] || fail "Xvfb screen is not 1024 x 768"
 }
 
-# Runs the program in directory $1 with the arguments that follow, on the X
-# display, with any command prefix in the array `as_user` (empty: as
-# ourselves).
+# Runs the program in directory $1 with the arguments that follow, with the
+# env arguments in the array `app_env` (by default: on the X display) and any
+# command prefix in the array `as_user` (empty: as ourselves).
 as_user=()
+app_env=(QT_QPA_PLATFORM=xcb)
 start_quelvarin() {
   local dir=$1
   shift
-  (cd "$dir" && exec "${as_user[@]}" env QT_QPA_PLATFORM=xcb "$quelvarin" "$@") 2>"$work/stderr" &
+  (cd "$dir" && exec "${as_user[@]}" env "${app_env[@]}" "$quelvarin" "$@") 2>"$work/stderr" &
   app_pid=$!
+}
+# Ends what one test step started, for a step that runs in a subshell.
+stop_started() {
+  local pid
+  for pid in "$watcher_pid" "$app_pid"; do
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  done
 }
 
 # Waits up to 10 s for the program to end; sets `status` to its exit status.
