@@ -28,7 +28,8 @@ bars100_settings() {
 holds() {
   "$2" >"$work/expected.dat"
   [ -f "$1" ] && [ ! -L "$1" ] || { echo "$1 is not a plain file" >&2; return 1; }
-  cmp -s "$1" "$work/expected.dat" || { echo "$1 holds [$(hex "$1" | cut -c1-200)]" >&2; return 1; }
+  cmp -s "$1" "$work/expected.dat" ||
+    { echo "$1 holds [$(head -c 80 "$1" | od -An -v -tx1 | tr -s ' \n' ' ')...]" >&2; return 1; }
 }
 # Whether the directory holds exactly the names given.
 only() {
