@@ -103,9 +103,8 @@ void CQuelvarinView::OnCommand(int id)
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(), [] { QCoreApplication::exit(0); },
                 Qt::QueuedConnection);
-            return;
         }
-        break;
+        return;  // agreeing changes nothing, so nothing is repainted
     default: return;
     }
     Repaint();

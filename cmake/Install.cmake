@@ -25,7 +25,7 @@ set(CPACK_PACKAGE_VENDOR "The Quelvarin developers")
 set(CPACK_PACKAGE_CONTACT "The Quelvarin developers <quelvarin@users.noreply.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Monitor test-pattern generator")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Fills a window or the whole screen with one of ten test patterns (a test card,\n grids, colour bars, grey steps, a grey ramp) to judge and adjust a monitor,\n and draws any of them into a PNG file with quelvarin-render.")
+    "Fills a window or the whole screen with one of ten test patterns (a test card, grids, colour bars, grey steps, a grey ramp) to judge and adjust a monitor, and draws any of them into a PNG file with quelvarin-render.")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

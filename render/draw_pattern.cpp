@@ -13,6 +13,7 @@ namespace {
 void DrawChosen(PatternContext& pc, std::int32_t pattern)
 {
     switch (pattern) {
+    case PATTERN_TESTCARD: DrawTestCard(pc); break;
     case PATTERN_GRID: DrawGrid(pc); break;
     case PATTERN_GRID_CIRCLE: DrawGridCircle(pc); break;
     case PATTERN_BARS75:
