@@ -14,7 +14,30 @@ namespace {
 // Qt aborts, leaving a core dump, when it cannot reach the X display. Try it
 // first and say plainly what is wrong. Other platforms (offscreen, Wayland)
 // are left to Qt.
-bool DisplayReachable(int argc, char** argv)
+//
+// The trial connection stays open until Qt has made its own: an X server
+// whose last client disconnects resets itself, and a connection made during
+// the reset fails, so closing it first would let Qt abort on a display that
+// has no other client.
+class DisplayProbe {
+public:
+    DisplayProbe() = default;
+    ~DisplayProbe() { Close(); }
+    DisplayProbe(const DisplayProbe&) = delete;
+    DisplayProbe& operator=(const DisplayProbe&) = delete;
+
+    bool Reachable(int argc, char** argv);
+    void Close()
+    {
+        if (connection_ != nullptr) XCloseDisplay(connection_);
+        connection_ = nullptr;
+    }
+
+private:
+    Display* connection_ = nullptr;
+};
+
+bool DisplayProbe::Reachable(int argc, char** argv)
 {
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     for (int i = 1; i + 1 < argc; ++i)
@@ -32,14 +55,13 @@ bool DisplayReachable(int argc, char** argv)
                      "on a desktop, or set DISPLAY (or QT_QPA_PLATFORM) to say where it shows.\n");
         return false;
     }
-    Display* connection = XOpenDisplay(display);
-    if (connection == nullptr) {
+    connection_ = XOpenDisplay(display);
+    if (connection_ == nullptr) {
         std::fprintf(stderr,
                      "quelvarin: cannot open the display \"%s\" named in the DISPLAY variable.\n",
                      display);
         return false;
     }
-    XCloseDisplay(connection);
     return true;
 }
 
@@ -47,8 +69,10 @@ bool DisplayReachable(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    if (!DisplayReachable(argc, argv)) return 1;
+    DisplayProbe probe;
+    if (!probe.Reachable(argc, argv)) return 1;
     QApplication application(argc, argv);
+    probe.Close();
     QApplication::setApplicationName(QStringLiteral("quelvarin"));
     app::CQuelvarinApp theApp;
     switch (theApp.InitInstance(QApplication::arguments().mid(1))) {

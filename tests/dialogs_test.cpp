@@ -18,41 +18,17 @@
 #include "app/dialogs.h"
 #include "app/text_dialog.h"
 #include "app/welcome_dialog.h"
+#include "modal_dialogs.h"
 #include "render/display_settings.h"
 
 using app::CAboutBox;
 using app::CTextDialog;
 using app::CWelcomeDialog;
 
+using modal_dialogs::RejectAllModals;
+using modal_dialogs::WhenOpen;
+
 namespace {
-
-// Closes every open modal window, innermost first, so a failed check never
-// leaves a test waiting on a dialog.
-void RejectAllModals()
-{
-    while (QWidget* modal = QApplication::activeModalWidget()) {
-        if (auto* dialog = qobject_cast<QDialog*>(modal))
-            dialog->reject();
-        else
-            modal->close();
-    }
-}
-
-// Runs `step` on the modal window of type T as soon as the event loop of the
-// dialog that is about to open runs.
-template <class T>
-void WhenOpen(std::function<void(T*)> step)
-{
-    QTimer::singleShot(0, [step] {
-        auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!window) {
-            RejectAllModals();
-            QFAIL("the expected modal window is not open");
-        }
-        step(window);
-        if (QTest::currentTestFailed()) RejectAllModals();
-    });
-}
 
 template <class T>
 T* Child(QWidget* parent, const char* name)

@@ -16,75 +16,22 @@ quelvarin=$(realpath "$1")
 render=$(realpath "$2")
 scale=${3:-1}
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-for tool in Xvfb xdotool import compare cmp od; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup installs it)"
-done
-
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# Xvfb picks a free display number itself and writes it once it is ready, so
-# tests running side by side never share a display.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || { xvfb_pid=""; break; }
-  sleep 0.1
-done
-[ -s "$work/display" ] || xvfb_pid=""
-[ -n "$xvfb_pid" ] && export DISPLAY=":$(head -n 1 "$work/display")"
-[ -n "$xvfb_pid" ] || fail "no free X display for Xvfb"
-[ "$(xdotool getdisplaygeometry)" = "1024 768" ] || fail "Xvfb screen is not 1024 x 768"
-
-# The program's visible windows other than $1. The full-screen window has an
-# empty title, so it is found by the program's window class.
-other_windows() {
-  xdotool search --onlyvisible --class '^quelvarin$' 2>/dev/null | grep -vx "$1" || true
-}
-# Waits until the visible window named $1 shows; prints its id.
-wait_main_window() {
-  local id=""
-  for _ in $(seq 100); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-# Waits until a window of the program other than $1 shows; prints its id.
-wait_other_window() {
-  local id=""
-  for _ in $(seq 100); do
-    id=$(other_windows "$1" | tail -1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-geometry() { xdotool getwindowgeometry --shell "$1" | grep -E '^(X|Y|WIDTH|HEIGHT)=' | cut -d= -f2 | tr '\n' ' '; }
-hex() { od -An -v -tx1 "$1" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; }
+. "$(dirname "$0")/lib.sh"
+require_tools Xvfb xdotool import compare cmp od
+e2e_begin
+start_xvfb
 
 # A settings file, so this is not a first run: the grid, the usual
 # captions, text shown, thin lines.
-cd "$work"
-printf '\x02\x00\x00\x00\x09Quelvarin\x0e\xa9Vorandelkisto\x09Quelvarin\x0e\xa9Vorandelkisto\x01\x00\x00\x00\x00\x00\x00\x00' >settings.dat
-[ "$(stat -c %s settings.dat)" = 62 ] || fail "test setup: settings.dat is not 62 bytes"
+mkdir "$work/run"
+grid_settings >"$work/run/settings.dat"
+[ "$(stat -c %s "$work/run/settings.dat")" = 62 ] || fail "test setup: settings.dat is not 62 bytes"
 
-QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$scale "$quelvarin" >"$work/quelvarin.log" 2>&1 &
-app_pid=$!
+export QT_SCALE_FACTOR=$scale
+start_quelvarin "$work/run"
 
-if ! main=$(wait_main_window Quelvarin); then
-  cat "$work/quelvarin.log" >&2
+if ! main=$(wait_main_window); then
+  cat "$work/stderr" >&2
   xdotool search --onlyvisible --name '^Welcome$' >/dev/null 2>&1 &&
     fail "the first-run Welcome dialog showed: settings.dat was not loaded"
   fail "the main window did not show"
@@ -120,19 +67,10 @@ done
 [ -z "$(other_windows "$main")" ] || fail "Escape did not close the full-screen window"
 
 # File, Exit.
-xdotool windowfocus --sync "$main"
-xdotool key --delay 100 alt+f x
-for _ in $(seq 100); do
-  kill -0 "$app_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$app_pid" 2>/dev/null && fail "File, Exit did not end the program"
-wait "$app_pid" || fail "quelvarin ended with status $?"
-app_pid=""
+exit_from_menu "$main"
+[ "$status" = 0 ] || fail "quelvarin ended with status $status"
 
 # Pattern 11, the four captions as they were, text off, thick lines on.
 printf '\x0b\x00\x00\x00\x09Quelvarin\x0e\xa9Vorandelkisto\x09Quelvarin\x0e\xa9Vorandelkisto\x00\x00\x00\x00\x01\x00\x00\x00' >"$work/expected.dat"
-[ -f settings.dat ] || fail "no settings.dat after File, Exit"
-cmp -s settings.dat "$work/expected.dat" ||
-  fail "settings.dat holds [$(hex settings.dat)], not [$(hex "$work/expected.dat")]"
+expect_bytes "$work/run/settings.dat" "$work/expected.dat"
 echo "PASS (scale $scale)"

@@ -1,0 +1,262 @@
+#!/usr/bin/env bash
+# Hostile starts of the real program under Xvfb: a settings.dat that is no
+# ordinary file, damaged, huge or unreadable; a read-only current directory;
+# no display or one that cannot be reached; a file named on the command line.
+#
+#   hostile_start.sh QUELVARIN
+#
+# Each row of the table runs the program once in a fresh directory and
+# checks the windows that show, the exit status, the program's own lines on
+# standard error, and what is left in the directory.
+set -euo pipefail
+
+quelvarin=$(realpath "$1")
+
+. "$(dirname "$0")/lib.sh"
+require_tools Xvfb xdotool cmp od mkfifo
+e2e_begin
+start_xvfb
+x_display=$DISPLAY
+
+# --- Settings files and checks used in the table ---------------------------
+
+# Pattern 11 after F5, everything else as in grid_settings.
+bars100_settings() {
+  printf '\x0b\x00\x00\x00\x09Quelvarin\x0e\xa9Vorandelkisto\x09Quelvarin\x0e\xa9Vorandelkisto\x01\x00\x00\x00\x00\x00\x00\x00'
+}
+# Whether file $1 holds exactly what function $2 prints.
+holds() {
+  "$2" >"$work/expected.dat"
+  [ -f "$1" ] && [ ! -L "$1" ] || { echo "$1 is not a plain file" >&2; return 1; }
+  cmp -s "$1" "$work/expected.dat" ||
+    { echo "$1 holds [$(head -c 80 "$1" | od -An -v -tx1 | tr -s ' \n' ' ')...]" >&2; return 1; }
+}
+# Whether the directory holds exactly the names given.
+only() {
+  local listed
+  listed=$(ls -A | tr '\n' ' ')
+  [ "$listed" = "$* " ] || { echo "the directory holds: $listed" >&2; return 1; }
+}
+# A display number nothing listens on.
+free_display() {
+  local n
+  for n in $(seq 999 -1 900); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    grep -q "/tmp/.X11-unix/X$n\$" /proc/net/unix && continue
+    echo ":$n"
+    return 0
+  done
+  return 1
+}
+unreachable=$(free_display) || fail "no free display number for the unreachable-display row"
+
+# Rows that need a file the program may not read run as an unprivileged
+# user when we are root (root reads any file). That user must be able to
+# enter the row's directory, run the program and reach the display.
+unprivileged=()
+nobody_ok=""
+if [ "$(id -u)" = 0 ]; then
+  unprivileged=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+  chmod 711 "$work"
+  mkdir -m 700 "$work/nobody-home"
+  chown nobody:nogroup "$work/nobody-home"
+  if ! "${unprivileged[@]}" test -x "$quelvarin"; then
+    nobody_ok="nobody cannot run $quelvarin"
+  elif ! "${unprivileged[@]}" env DISPLAY="$x_display" xdotool getdisplaygeometry >/dev/null 2>&1; then
+    nobody_ok="nobody cannot reach the display $x_display"
+  fi
+fi
+as_nobody() {
+  [ -z "$nobody_ok" ] || { skip="$nobody_ok"; return 0; }
+  [ ${#unprivileged[@]} -gt 0 ] || return 0
+  chown -R nobody:nogroup .
+  as_user=("${unprivileged[@]}")
+  app_env+=(HOME="$work/nobody-home" XDG_RUNTIME_DIR="$work/nobody-home")
+}
+
+# --- One row ----------------------------------------------------------------
+
+# run_row NAME PREPARE WINDOWS STATUS STDERR AFTER
+#   PREPARE  commands run in the empty row directory; may set `args` (the
+#            command line), `app_env` (env arguments for the program) or call
+#            as_nobody
+#   WINDOWS  what shows, in order: "welcome" (the Welcome dialog with no
+#            other window; Return agrees), "main" (the main window; File,
+#            Exit closes it), "main+F5" (the same, F5 first), or "none"
+#   STATUS   the exit status
+#   STDERR   a fragment of the one line the program writes on standard error
+#            ("quelvarin: ..."), or empty for no such line
+#   AFTER    commands that must succeed in the row directory afterwards
+run_row() {
+  local name=$1 prepare=$2 windows=$3 expected_status=$4 expected_stderr=$5 after=$6
+  local dir="$work/rows/$name" step id lines seen
+  mkdir -p "$dir"
+  cd "$dir"
+  args=()
+  as_user=()
+  app_env=(QT_QPA_PLATFORM=xcb)
+  skip=""
+  eval "$prepare"
+  if [ -n "$skip" ]; then
+    echo "SKIP $name: $skip"
+    return 0
+  fi
+  # Any crash would leave a core file here.
+  ulimit -c unlimited 2>/dev/null || true
+
+  start_quelvarin "$dir" "${args[@]}"
+  watch_windows "$work/windows"
+  for step in $windows; do
+    case "$step" in
+    welcome)
+      id=$(wait_window Welcome) || { cat "$work/stderr" >&2; fail "the Welcome dialog did not show"; }
+      [ -z "$(other_windows "$id")" ] || fail "another window shows beside the Welcome dialog"
+      wait_watched "$work/windows" Welcome || fail "the window watcher did not see the Welcome dialog"
+      xdotool windowfocus --sync "$id"
+      xdotool key Return
+      ;;
+    main | main+F5)
+      id=$(wait_main_window) || { cat "$work/stderr" >&2; fail "the main window did not show"; }
+      if [ "$step" = main+F5 ]; then
+        xdotool windowfocus --sync "$id"
+        xdotool key F5
+      fi
+      exit_from_menu "$id"
+      ;;
+    none) ;;
+    esac
+  done
+  [ -z "$app_pid" ] || wait_exit
+
+  [ "$status" = "$expected_status" ] ||
+    { cat "$work/stderr" >&2; fail "exit status $status, not $expected_status"; }
+  lines=$(grep '^quelvarin:' "$work/stderr" || true)
+  if [ -z "$expected_stderr" ]; then
+    [ -z "$lines" ] || fail "unexpected message: $lines"
+  else
+    [ "$(printf '%s\n' "$lines" | wc -l)" = 1 ] && [ -n "$lines" ] ||
+      fail "not one line of message: [$lines]"
+    case "$lines" in *"$expected_stderr"*) ;; *) fail "message [$lines] lacks [$expected_stderr]" ;; esac
+  fi
+  case " $windows " in
+  *" welcome "*) ;;
+  *) ! grep -qx Welcome "$work/windows" || fail "the Welcome dialog showed" ;;
+  esac
+  case "$windows" in
+  *main*) ;;
+  *)
+    seen=$({ grep -vx Welcome "$work/windows" || true; } | sort -u | tr '\n' ' ')
+    [ -z "$seen" ] || fail "windows showed: $seen"
+    ;;
+  esac
+  ! ls core* >/dev/null 2>&1 || fail "a core file was left"
+  eval "$after" || fail "afterwards: $after"
+  echo "PASS $name"
+}
+
+# --- The table ----------------------------------------------------------------
+
+failed=()
+row() {
+  if ! (trap stop_started EXIT; run_row "$@"); then
+    failed+=("$1")
+    echo "FAIL $1" >&2
+  fi
+}
+
+# A settings.dat that is no regular file is no settings file: a first run,
+# and closing writes nothing over it.
+row settings-is-directory 'mkdir settings.dat' \
+  'welcome main' 0 '' \
+  'test -d settings.dat && only settings.dat && test -z "$(ls -A settings.dat)"'
+row settings-is-fifo 'mkfifo settings.dat' \
+  'welcome main' 0 '' \
+  'test -p settings.dat && only settings.dat'
+row settings-links-to-dev-zero 'ln -s /dev/zero settings.dat' \
+  'welcome main' 0 '' \
+  'test "$(readlink settings.dat)" = /dev/zero && only settings.dat'
+# 100 MB that surely do not decode: the grid's pattern code, then a top
+# caption announcing 4294967295 characters, then random bytes. The pattern
+# loads, the rest stays as on a first run, nothing beyond the prefix is
+# needed, and closing writes a whole file.
+row settings-100-mb-damaged \
+  '{ printf "\x02\x00\x00\x00\xff\xff\xff\xff\xff\xff\xff"; head -c 100M /dev/urandom; } >settings.dat' \
+  'main' 0 'quelvarin: settings.dat: top caption: ' \
+  'holds settings.dat grid_settings && only settings.dat'
+# A file the program may not read: a first run, and the file stays as it is.
+row settings-unreadable 'grid_settings >settings.dat && chmod 000 settings.dat && as_nobody' \
+  'welcome main' 0 '' \
+  'test "$(stat -c %a settings.dat)" = 0 && holds settings.dat grid_settings && only settings.dat'
+# A read-only current directory: the settings load; a change is not saved,
+# and no file is left beside the old one.
+row read-only-directory 'grid_settings >settings.dat && chmod 555 .' \
+  'main+F5' 0 '' \
+  'holds settings.dat grid_settings && only settings.dat'
+# No display: a plain message, status 1, no core file, no settings file.
+row no-display 'grid_settings >settings.dat; app_env=(-u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)' \
+  'none' 1 'the DISPLAY variable is not set' \
+  'holds settings.dat grid_settings && only settings.dat'
+row unreachable-display "grid_settings >settings.dat; app_env=(-u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=$unreachable)" \
+  'none' 1 "cannot open the display \"$unreachable\" named in the DISPLAY variable." \
+  'holds settings.dat grid_settings && only settings.dat'
+# A file named on the command line that opens: accepted and left alone.
+row readable-file-argument 'grid_settings >settings.dat && echo notes >notes.txt && args=(notes.txt)' \
+  'main+F5' 0 '' \
+  'holds settings.dat bars100_settings && test "$(cat notes.txt)" = notes && only notes.txt settings.dat'
+# One that does not open: a message, status 1, no main window, and the
+# settings saved as when the main window closes. The extra bytes after the
+# last field go with that save, which shows it happened.
+row missing-file-argument '{ grid_settings; printf extra; } >settings.dat && args=(missing.txt)' \
+  'none' 1 'quelvarin: cannot open missing.txt: No such file or directory' \
+  'holds settings.dat grid_settings && only settings.dat'
+# On a first run the Welcome dialog comes first; agreeing, then the failure,
+# leaves the file of a first run.
+row missing-file-argument-first-run 'args=(missing.txt)' \
+  'welcome' 1 'quelvarin: cannot open missing.txt: No such file or directory' \
+  'holds settings.dat first_run_settings && only settings.dat'
+row folder-argument '{ grid_settings; printf extra; } >settings.dat && mkdir folder && args=(folder)' \
+  'none' 1 'quelvarin: cannot open folder: it is a folder' \
+  'holds settings.dat grid_settings && only folder settings.dat'
+row unreadable-file-argument \
+  '{ grid_settings; printf extra; } >settings.dat && echo secret >secret.txt && chmod 000 secret.txt && args=(secret.txt) && as_nobody' \
+  'none' 1 'quelvarin: cannot open secret.txt: Permission denied' \
+  'holds settings.dat grid_settings && only secret.txt settings.dat'
+
+# --- A display with no other client ------------------------------------------
+# An X server whose last client leaves resets itself, and a connection made
+# during the reset fails. The program must not end its own trial connection
+# before Qt has connected, or Qt aborts. Each try is a fresh Xvfb whose first
+# client is the program; a failing argument ends it without any window.
+lone_display() {
+  local dir="$work/lone" try display
+  xvfb=""
+  trap '[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null' EXIT
+  mkdir -p "$dir"
+  grid_settings >"$dir/settings.dat"
+  for try in $(seq 30); do
+    rm -f "$work/lone-display"
+    Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/lone-display" >/dev/null 2>&1 &
+    xvfb=$!
+    for _ in $(seq 100); do
+      [ -s "$work/lone-display" ] && break
+      sleep 0.05
+    done
+    display=":$(head -n 1 "$work/lone-display")"
+    status=0
+    (cd "$dir" && { ulimit -c unlimited 2>/dev/null || true; } &&
+      exec env QT_QPA_PLATFORM=xcb DISPLAY="$display" "$quelvarin" missing.txt) 2>"$work/stderr" || status=$?
+    kill "$xvfb"
+    wait "$xvfb" || true
+    xvfb=""
+    [ "$status" = 1 ] || { cat "$work/stderr" >&2; fail "try $try: exit status $status, not 1"; }
+    grep -q '^quelvarin: cannot open missing.txt' "$work/stderr" || { cat "$work/stderr" >&2; fail "try $try: no message"; }
+  done
+  echo "PASS display-with-no-other-client"
+}
+if ! (lone_display); then
+  failed+=(display-with-no-other-client)
+  echo "FAIL display-with-no-other-client" >&2
+fi
+
+[ ${#failed[@]} -eq 0 ] || fail "${failed[*]}"
+echo "PASS"
