@@ -1,9 +1,12 @@
 // Helpers shared by the desktop program's Qt tests.
 #pragma once
 
+#include "app/full_screen_wnd.h"
 #include "render/display_settings.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QList>
 #include <QScreen>
 #include <QString>
 #include <QStringList>
@@ -18,6 +21,16 @@ inline QScreen* ScreenNamed(const QString& name)
         if (screen->name() == name) return screen;
     }
     return nullptr;
+}
+
+// The full-screen windows open now.
+inline QList<app::CFullScreenWnd*> FullScreenWindows()
+{
+    QList<app::CFullScreenWnd*> found;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* f = qobject_cast<app::CFullScreenWnd*>(w); f != nullptr && f->isVisible()) found << f;
+    }
+    return found;
 }
 
 // Every field of the record that differs, as "field: actual != expected".

@@ -16,6 +16,7 @@
 #include <QTimer>
 
 using namespace app;
+using testing_support::FullScreenWindows;
 using render::DisplaySettings;
 using testing_support::Differences;
 using testing_support::ScreenNamed;
@@ -24,15 +25,6 @@ Q_DECLARE_METATYPE(render::DisplaySettings)
 
 namespace {
 
-// The full-screen windows open now.
-QList<CFullScreenWnd*> FullScreenWindows()
-{
-    QList<CFullScreenWnd*> found;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* f = qobject_cast<CFullScreenWnd*>(w); f != nullptr && f->isVisible()) found << f;
-    }
-    return found;
-}
 
 void CloseFullScreenWindows()
 {

@@ -11,18 +11,11 @@
 #include <QTest>
 
 using namespace app;
+using testing_support::FullScreenWindows;
 using testing_support::ScreenNamed;
 
 namespace {
 
-QList<CFullScreenWnd*> FullScreenWindows()
-{
-    QList<CFullScreenWnd*> found;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* f = qobject_cast<CFullScreenWnd*>(w); f != nullptr && f->isVisible()) found << f;
-    }
-    return found;
-}
 
 QRgb BufferPixel(const CanvasBuffer& buffer, int x, int y)
 {
