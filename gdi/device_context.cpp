@@ -45,7 +45,10 @@ int DeviceContext::DevicePenWidth() const
     return std::max(1, mapping_.LengthX(pen_->width()));
 }
 
-void DeviceContext::Rectangle(int left, int top, int right, int bottom)
+// Maps a figure's box to device pixels, corners in either order, and draws
+// it in the current pen and brush with one of the layer's figure shapes.
+template <class Figure>
+void DeviceContext::DrawFigure(Figure figure, int left, int top, int right, int bottom)
 {
     Point a = mapping_.ToDevice({left, top});
     Point b = mapping_.ToDevice({right, bottom});
@@ -53,20 +56,18 @@ void DeviceContext::Rectangle(int left, int top, int right, int bottom)
     if (a.y > b.y) std::swap(a.y, b.y);
     const auto frame = pen_->style() == PS_INSIDEFRAME ? raster::Frame::Inside : raster::Frame::Centred;
     Flush();
-    raster::Rectangle(target_, a.x, a.y, b.x, b.y, DevicePenWidth(), frame, ToPixel(pen_->colour()),
-                      ToPixel(brush_->colour()));
+    figure(target_, a.x, a.y, b.x, b.y, DevicePenWidth(), frame, ToPixel(pen_->colour()),
+           ToPixel(brush_->colour()));
+}
+
+void DeviceContext::Rectangle(int left, int top, int right, int bottom)
+{
+    DrawFigure(raster::Rectangle, left, top, right, bottom);
 }
 
 void DeviceContext::Ellipse(int left, int top, int right, int bottom)
 {
-    Point a = mapping_.ToDevice({left, top});
-    Point b = mapping_.ToDevice({right, bottom});
-    if (a.x > b.x) std::swap(a.x, b.x);
-    if (a.y > b.y) std::swap(a.y, b.y);
-    const auto frame = pen_->style() == PS_INSIDEFRAME ? raster::Frame::Inside : raster::Frame::Centred;
-    Flush();
-    raster::Ellipse(target_, a.x, a.y, b.x, b.y, DevicePenWidth(), frame, ToPixel(pen_->colour()),
-                    ToPixel(brush_->colour()));
+    DrawFigure(raster::Ellipse, left, top, right, bottom);
 }
 
 void DeviceContext::MoveTo(int x, int y)

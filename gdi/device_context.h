@@ -85,6 +85,8 @@ private:
 
     template <class T>
     T* Swap(T*& slot, T& object);
+    template <class Figure>
+    void DrawFigure(Figure figure, int left, int top, int right, int bottom);
     int DevicePenWidth() const;
     int DeviceFontHeight(const Font& font) const;
 

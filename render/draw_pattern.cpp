@@ -41,13 +41,14 @@ void DrawPattern(gdi::DeviceContext& dc, std::int32_t pattern, std::int32_t redM
         std::clamp<std::int64_t>(twice, INT32_MIN, INT32_MAX));
     const double lineStep = 3200.0 / lineCount;
 
-    ColourSet set(Masks{redMask, greenMask, blueMask});
+    const Masks masks{redMask, greenMask, blueMask};
+    ColourSet set(masks);
     gdi::Pen* keptPen = dc.SelectObject(set.pen(Colour::Black));
     gdi::Brush* keptBrush = dc.SelectObject(set.brush(Colour::Black));
     gdi::Font* keptFont = nullptr;
     {
         // The test card selects CaptionFont; note what it replaces.
-        PatternContext pc{dc, set, Masks{redMask, greenMask, blueMask}, showText, thickLines,
+        PatternContext pc{dc, set, masks, showText, thickLines,
                           topCaption, bottomCaption, lineCount, lineStep, &keptFont};
         DrawChosen(pc, pattern);
     }

@@ -93,19 +93,20 @@ TEST(Rectangle, ScaledMappingLeavesOutTheMappedEdges)
     c.dc.SelectObject(gdi::WhiteBrush());
 }
 
-struct ThinRectCase {
+// A figure's box, and why the case exists.
+struct BoxCase {
     const char* why;
     int l, t, r, b;
 };
 
-class ThinRectangle : public testing::TestWithParam<ThinRectCase> {};
+class ThinRectangle : public testing::TestWithParam<BoxCase> {};
 
 // Every pixel of a 1-pixel outline and its fill, compared with the box's own
 // edges: outline on its first and last column and row, fill inside, nothing
 // written outside the box or outside the buffer.
 TEST_P(ThinRectangle, OutlineOnTheBoxEdgesAndFillInside)
 {
-    const ThinRectCase& t = GetParam();
+    const BoxCase& t = GetParam();
     constexpr int kW = 32, kH = 24, kPad = 4;
     constexpr gdi::Pixel kOutside = 0xFF123456u;
     Image outer(kW + 2 * kPad, kH + 2 * kPad, kOutside);
@@ -135,16 +136,16 @@ TEST_P(ThinRectangle, OutlineOnTheBoxEdgesAndFillInside)
 
 INSTANTIATE_TEST_SUITE_P(
     SizesAndClipping, ThinRectangle,
-    testing::Values(ThinRectCase{"one pixel: outline only", 3, 4, 4, 5},
-                    ThinRectCase{"two by two: outline only", 3, 4, 5, 6},
-                    ThinRectCase{"one column", 3, 2, 4, 9},
-                    ThinRectCase{"one row", 2, 3, 9, 4},
-                    ThinRectCase{"three by three: one fill pixel", 3, 4, 6, 7},
-                    ThinRectCase{"left and top edges off the buffer", -3, -3, 5, 6},
-                    ThinRectCase{"right and bottom edges off the buffer", 26, 19, 40, 30},
-                    ThinRectCase{"right and bottom edges on the buffer's last pixel", 20, 10, 32, 24},
-                    ThinRectCase{"all edges off the buffer", -5, -5, 40, 30},
-                    ThinRectCase{"extreme ints", INT_MIN, INT_MIN, INT_MAX, INT_MAX}));
+    testing::Values(BoxCase{"one pixel: outline only", 3, 4, 4, 5},
+                    BoxCase{"two by two: outline only", 3, 4, 5, 6},
+                    BoxCase{"one column", 3, 2, 4, 9},
+                    BoxCase{"one row", 2, 3, 9, 4},
+                    BoxCase{"three by three: one fill pixel", 3, 4, 6, 7},
+                    BoxCase{"left and top edges off the buffer", -3, -3, 5, 6},
+                    BoxCase{"right and bottom edges off the buffer", 26, 19, 40, 30},
+                    BoxCase{"right and bottom edges on the buffer's last pixel", 20, 10, 32, 24},
+                    BoxCase{"all edges off the buffer", -5, -5, 40, 30},
+                    BoxCase{"extreme ints", INT_MIN, INT_MIN, INT_MAX, INT_MAX}));
 
 struct LineCase {
     const char* why;
@@ -487,17 +488,12 @@ TEST(Text, HeightFollowsTheMappingsVerticalScale)
     c.dc.SelectObject(gdi::SystemFont());
 }
 
-struct FarCase {
-    const char* why;
-    int l, t, r, b;
-};
-
-class Clipping : public testing::TestWithParam<FarCase> {};
+class Clipping : public testing::TestWithParam<BoxCase> {};
 
 TEST_P(Clipping, NothingIsWrittenOutsideTheBuffer)
 {
     // The image sits inside a larger block whose border must stay untouched.
-    const FarCase& t = GetParam();
+    const BoxCase& t = GetParam();
     constexpr int kW = 32, kH = 24, kPad = 8;
     Image outer(kW + 2 * kPad, kH + 2 * kPad, 0xFF123456u);
     gdi::PixelBuffer inner{outer.buffer().row(kPad) + kPad, kW, kH, kW + 2 * kPad};
@@ -530,12 +526,12 @@ TEST_P(Clipping, NothingIsWrittenOutsideTheBuffer)
 
 INSTANTIATE_TEST_SUITE_P(
     FarAndDegenerate, Clipping,
-    testing::Values(FarCase{"straddling every edge", -10, -10, 40, 30},
-                    FarCase{"far outside", -100000, -100000, 100000, 100000},
-                    FarCase{"extreme ints", INT_MIN, INT_MIN, INT_MAX, INT_MAX},
-                    FarCase{"negative only", -50, -50, -1, -1},
-                    FarCase{"empty box", 5, 5, 5, 5},
-                    FarCase{"one pixel", 31, 23, 32, 24}));
+    testing::Values(BoxCase{"straddling every edge", -10, -10, 40, 30},
+                    BoxCase{"far outside", -100000, -100000, 100000, 100000},
+                    BoxCase{"extreme ints", INT_MIN, INT_MIN, INT_MAX, INT_MAX},
+                    BoxCase{"negative only", -50, -50, -1, -1},
+                    BoxCase{"empty box", 5, 5, 5, 5},
+                    BoxCase{"one pixel", 31, 23, 32, 24}));
 
 TEST(Objects, SelectReturnsThePreviousAndCountsLiveObjects)
 {
