@@ -56,6 +56,7 @@ private:
     void CreateToolBar();
     void CreateStatusBar();
     void PlaceOn(QScreen* screen);
+    void ShowResamplingNote();
     void OnCommand(int command);
     // The prompt pane shows `prompt`, or "Ready" when there is none and no
     // menu is open.
