@@ -2,10 +2,12 @@
 
 #include "app/dialogs.h"
 #include "app/main_frame.h"
+#include "app/program_icon.h"
 #include "app/quelvarin_view.h"
 #include "render/display_settings.h"
 #include "settings/settings_file.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -35,6 +37,10 @@ CQuelvarinApp::Start CQuelvarinApp::InitInstance(const StartOptions& options)
             return Start::UsageError;
         }
     }
+    // Every window shows the program's icon, the first run's Welcome dialog
+    // included, and the dialogs show it beside their text.
+    QApplication::setWindowIcon(ProgramIcon());
+
     const std::filesystem::path settingsFile = SettingsFilePath(options.userSettings);
     auto save = [settingsFile] { SaveSettingsFile(settingsFile); };
 
