@@ -66,7 +66,11 @@ void CMainFrame::CreateActions()
         }
     }
     for (const ToolBarButton& button : MainToolBar()) {
-        if (button.command != 0) actions_.value(button.command)->setIcon(QIcon(QString::fromLatin1(button.image)));
+        if (button.command == 0) continue;
+        // The images are the toolbar's: menus show text and check marks.
+        QAction* action = actions_.value(button.command);
+        action->setIcon(QIcon(QString::fromLatin1(button.image)));
+        action->setIconVisibleInMenu(false);
     }
 }
 
