@@ -1,5 +1,6 @@
 #include "app/quelvarin_app.h"
 
+#include "app/app_title.h"
 #include "app/dialogs.h"
 #include "app/main_frame.h"
 #include "app/program_icon.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QScreen>
 
 #include <cerrno>
@@ -58,6 +60,7 @@ CQuelvarinApp::Start CQuelvarinApp::InitInstance(const StartOptions& options)
         if (!problem.isEmpty()) {
             std::fprintf(stderr, "quelvarin: cannot open %s: %s\n", options.file->c_str(),
                          problem.toLocal8Bit().constData());
+            ReportFileError(file, problem);
             save();
             return Start::Failed;
         }
@@ -106,6 +109,13 @@ void SaveSettingsFile(const std::filesystem::path& file)
         }
     }
     settings::SaveSettings(file, render::Settings());
+}
+
+void ReportFileError(const QString& file, const QString& problem)
+{
+    QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kApplicationTitle),
+                    QStringLiteral("Cannot open %1: %2.").arg(file, problem), QMessageBox::Ok);
+    box.exec();
 }
 
 QString CheckCommandLineFile(const QString& file)

@@ -52,4 +52,9 @@ void SaveSettingsFile(const std::filesystem::path& file);
 // empty string when it can. Nothing is read from it.
 QString CheckCommandLineFile(const QString& file);
 
+// Tells the user in a message box that `file` does not open, and why; returns
+// once the box is closed. A program started from the desktop's menu has no
+// terminal for the line on standard error.
+void ReportFileError(const QString& file, const QString& problem);
+
 }  // namespace app

@@ -13,6 +13,9 @@
 #   user-settings  --user-settings on a first run: the settings file goes
 #                  to $HOME/.config/quelvarin/, or $XDG_CONFIG_HOME/quelvarin/,
 #                  and nothing into the current folder
+#   missing-file   a FILE that does not open: a message box says so, and the
+#                  program ends with status 1 once it is closed, the
+#                  settings saved
 set -euo pipefail
 
 quelvarin=$(realpath "$1")
@@ -175,6 +178,24 @@ user-settings)
   }
   first_run_in "" "$work/home/.config/quelvarin/settings.dat"
   first_run_in "$work/config" "$work/config/quelvarin/settings.dat"
+  ;;
+
+missing-file)
+  mkdir "$work/run"
+  grid_settings >"$work/run/settings.dat"
+  start_quelvarin "$work/run" --pattern bars100 missing.txt
+  box=$(wait_window quelvarin) || { cat "$work/stderr" >&2; fail "no message box showed"; }
+  sleep 0.5
+  kill -0 "$app_pid" 2>/dev/null || fail "the program ended while the box was open"
+  [ -z "$(other_windows "$box")" ] || fail "another window shows beside the message box"
+  xdotool windowfocus --sync "$box"
+  xdotool key Return
+  wait_exit
+  [ "$status" = 1 ] || fail "exit status $status, not 1"
+  grep -qx 'quelvarin: cannot open missing.txt: No such file or directory' "$work/stderr" ||
+    fail "standard error: $(cat "$work/stderr")"
+  bars100_settings >"$work/expected.dat"
+  expect_bytes "$work/run/settings.dat" "$work/expected.dat"
   ;;
 
 *) fail "unknown case $case_name" ;;
