@@ -1,20 +1,37 @@
 // quelvarin: the monitor test-pattern generator's desktop program.
+#include "app/command_line.h"
 #include "app/quelvarin_app.h"
 #include "app/window_system.h"
 
 #include <QApplication>
 
+#include <cstdio>
+
 int main(int argc, char** argv)
 {
+    app::CommandLine commandLine = app::ParseCommandLine(argc, argv);
+    switch (commandLine.action) {
+    case app::CommandLine::Action::Help: std::fputs(app::HelpText().c_str(), stdout); return 0;
+    case app::CommandLine::Action::Version: std::fputs(app::VersionText().c_str(), stdout); return 0;
+    case app::CommandLine::Action::UsageError:
+        std::fputs(app::UsageErrorText(commandLine.error).c_str(), stderr);
+        return 2;
+    case app::CommandLine::Action::Start: break;
+    }
+    // Qt sees only its own options; the program's are in commandLine.options.
+    int qtArgc = static_cast<int>(commandLine.qtArguments.size()) - 1;
+    char** qtArgv = commandLine.qtArguments.data();
+
     app::DisplayChoice display;
-    if (!display.Choose(argc, argv)) return 1;
-    QApplication application(argc, argv);
+    if (!display.Choose(qtArgc, qtArgv)) return 1;
+    QApplication application(qtArgc, qtArgv);
     display.Close();
     QApplication::setApplicationName(QStringLiteral("quelvarin"));
     app::CQuelvarinApp theApp;
-    switch (theApp.InitInstance(QApplication::arguments().mid(1))) {
+    switch (theApp.InitInstance(commandLine.options)) {
     case app::CQuelvarinApp::Start::Declined: return 0;
     case app::CQuelvarinApp::Start::Failed: return 1;
+    case app::CQuelvarinApp::Start::UsageError: return 2;
     case app::CQuelvarinApp::Start::Run: break;
     }
     return QApplication::exec();

@@ -3,6 +3,7 @@
 #include "app/command_ids.h"
 #include "app/dialogs.h"
 #include "app/menu_layout.h"
+#include "app/program_icon.h"
 #include "app/quelvarin_view.h"
 #include "app/screen_metrics.h"
 #include "render/display_settings.h"
@@ -27,10 +28,7 @@ CMainFrame::CMainFrame(QScreen* screen, std::function<void()> beforeClose)
 {
     // The caption until the view's first paint replaces it.
     setWindowTitle(QStringLiteral("Untitled - ") + strings_.String(IDS_APP_TITLE));
-    QIcon icon;
-    icon.addFile(QStringLiteral(":/icon_16.xpm"), QSize(16, 16));
-    icon.addFile(QStringLiteral(":/icon_32.xpm"), QSize(32, 32));
-    setWindowIcon(icon);
+    setWindowIcon(ProgramIcon());
 
     view_ = new CQuelvarinView(this);
     setCentralWidget(view_);
@@ -85,7 +83,11 @@ void CMainFrame::CreateActions()
         }
     }
     for (const ToolBarButton& button : MainToolBar()) {
-        if (button.command != 0) actions_.value(button.command)->setIcon(QIcon(QString::fromLatin1(button.image)));
+        if (button.command == 0) continue;
+        // The images are the toolbar's: menus show text and check marks.
+        QAction* action = actions_.value(button.command);
+        action->setIcon(QIcon(QString::fromLatin1(button.image)));
+        action->setIconVisibleInMenu(false);
     }
 }
 

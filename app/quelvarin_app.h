@@ -2,8 +2,11 @@
 // the main window.
 #pragma once
 
-#include <QStringList>
+#include "app/command_line.h"
 
+#include <QString>
+
+#include <filesystem>
 #include <memory>
 
 namespace app {
@@ -19,11 +22,13 @@ public:
         Run,       // the main window is open
         Declined,  // a first run's user did not agree: end quietly, status 0
         Failed,    // a file named on the command line does not open: status 1
+        UsageError,  // --screen names no monitor: status 2, reported on standard error
     };
 
-    // Loads the settings file, asks a first run's user to agree, checks a
-    // file named on the command line and opens the main window.
-    Start InitInstance(const QStringList& files);
+    // Finds the monitor, loads the settings file, asks a first run's user to
+    // agree, checks a file named on the command line, opens the main window
+    // and, when asked, the full-screen window.
+    Start InitInstance(const StartOptions& options);
 
     CMainFrame* mainFrame() const { return frame_.get(); }
 
@@ -31,16 +36,25 @@ private:
     std::unique_ptr<CMainFrame> frame_;
 };
 
-// The settings file settings.dat in the current directory. Loading fills
-// render::Settings() and tells whether a readable file was found (a damaged
-// one is reported on standard error and used as far as it goes); saving
-// writes it from render::Settings() and runs only when the main window is
-// closed.
-bool LoadSettingsFile();
-void SaveSettingsFile();
+// Where settings.dat lies: in the current directory, or with
+// `userSettings` in $XDG_CONFIG_HOME/quelvarin/ (~/.config/quelvarin/ when
+// that is unset or not an absolute path).
+std::filesystem::path SettingsFilePath(bool userSettings);
+
+// Loading fills render::Settings() and tells whether a readable file was
+// found (a damaged one is reported on standard error and used as far as it
+// goes); saving writes it from render::Settings(), creating its folder when
+// needed, and runs only when the main window is closed.
+bool LoadSettingsFile(const std::filesystem::path& file);
+void SaveSettingsFile(const std::filesystem::path& file);
 
 // Why a file named on the command line cannot be opened for reading, or an
 // empty string when it can. Nothing is read from it.
 QString CheckCommandLineFile(const QString& file);
+
+// Tells the user in a message box that `file` does not open, and why; returns
+// once the box is closed. A program started from the desktop's menu has no
+// terminal for the line on standard error.
+void ReportFileError(const QString& file, const QString& problem);
 
 }  // namespace app

@@ -2,6 +2,7 @@
 #include "gdi/device_context.h"
 #include "render/canvas.h"
 #include "render/draw_pattern.h"
+#include "render/pattern_names.h"
 #include "tools/png_writer.h"
 #include "tools/render_options.h"
 
@@ -46,7 +47,7 @@ void PrintHelp()
         "  --version           show the version\n"
         "\n"
         "Exit status: 0 success, 1 the image could not be written, 2 bad arguments.\n",
-        tools::PatternNames().c_str());
+        render::PatternNames().c_str());
 }
 
 }  // namespace

@@ -1,31 +1,13 @@
 #include "tools/render_options.h"
 
 #include "gdi/windows1252.h"
-#include "render/display_settings.h"
+#include "render/pattern_names.h"
 
 #include <charconv>
 #include <utility>
 
 namespace tools {
 namespace {
-
-struct NamedPattern {
-    const char* name;
-    std::int32_t code;
-};
-
-constexpr NamedPattern kPatterns[] = {
-    {"testcard", render::PATTERN_TESTCARD},
-    {"grid", render::PATTERN_GRID},
-    {"grid-circle", render::PATTERN_GRID_CIRCLE},
-    {"bars75", render::PATTERN_BARS75},
-    {"bars100", render::PATTERN_BARS100},
-    {"bars75-grey", render::PATTERN_BARS75_GREY},
-    {"bars75-red", render::PATTERN_BARS75_RED},
-    {"saw", render::PATTERN_SAW},
-    {"sweep", render::PATTERN_SWEEP},
-    {"steps", render::PATTERN_STEPS},
-};
 
 constexpr int kMaxSide = 16384;
 
@@ -35,17 +17,6 @@ bool ParseInt(const std::string& text, Int& value)
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, value);
     return ec == std::errc() && ptr == end && !text.empty();
-}
-
-bool ParsePattern(const std::string& text, std::int32_t& code)
-{
-    for (const NamedPattern& p : kPatterns) {
-        if (text == p.name) {
-            code = p.code;
-            return true;
-        }
-    }
-    return ParseInt(text, code);
 }
 
 bool ParseSize(const std::string& text, int& width, int& height)
@@ -73,16 +44,6 @@ bool ParseChannels(const std::string& text, RenderOptions& o)
 }
 
 }  // namespace
-
-std::string PatternNames()
-{
-    std::string names;
-    for (const NamedPattern& p : kPatterns) {
-        if (!names.empty()) names += ' ';
-        names += p.name;
-    }
-    return names;
-}
 
 ParseResult ParseArguments(const std::vector<std::string>& args)
 {
@@ -158,8 +119,9 @@ ParseResult ParseArguments(const std::vector<std::string>& args)
     if (positional.size() < 2)
         return fail(positional.empty() ? "missing PATTERN and OUTPUT" : "missing OUTPUT");
     if (positional.size() > 2) return fail("too many arguments: '" + positional[2] + "'");
-    if (!ParsePattern(positional[0], o.pattern))
-        return fail("unknown pattern '" + positional[0] + "'");
+    const std::optional<std::int32_t> pattern = render::ParsePatternName(positional[0]);
+    if (!pattern) return fail("unknown pattern '" + positional[0] + "'");
+    o.pattern = *pattern;
     o.output = positional[1];
     if (o.output.empty()) return fail("empty output file name");
     return result;

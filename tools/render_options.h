@@ -34,7 +34,4 @@ struct ParseResult {
 
 ParseResult ParseArguments(const std::vector<std::string>& args);
 
-// The pattern names, in the order the help lists them.
-std::string PatternNames();
-
 }  // namespace tools

@@ -40,6 +40,7 @@ private slots:
     void titleAfterEveryPaint();
     void exitRunsTheCloseStepOnce();
     void icon();
+    void menusShowTextAndCheckMarksOnly();
 };
 
 void TestMainFrame::frameGeometry_data()
@@ -351,6 +352,64 @@ void TestMainFrame::icon()
         QCOMPARE(image.pixelColor(0, size - 1), QColor(Qt::red));
         QCOMPARE(image.pixelColor(size - 1, size - 1), QColor(Qt::red));
     }
+}
+
+// The menus show text and check marks; the images are the toolbar's alone.
+// Each toolbar image has full red, green or blue in it, which the menu's own
+// colours never have.
+void TestMainFrame::menusShowTextAndCheckMarksOnly()
+{
+    CMainFrame frame(ScreenNamed("h768"));
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    auto saturated = [](const QImage& image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.red() == 255 && c.green() == 0 && c.blue() == 0) ++count;
+                if (c.red() == 0 && c.green() == 255 && c.blue() == 0) ++count;
+                if (c.red() == 0 && c.green() == 0 && c.blue() == 255) ++count;
+            }
+        }
+        return count;
+    };
+    // The toolbar shows its images: the check can see them.
+    QVERIFY(saturated(frame.toolBar()->grab().toImage()) > 0);
+
+    for (QAction* popup : frame.menuBar()->actions()) {
+        QMenu* menu = popup->menu();
+        menu->popup(frame.mapToGlobal(QPoint(0, 0)));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        const QImage shown = menu->grab().toImage();
+        menu->hide();
+        QVERIFY2(saturated(shown) == 0, qPrintable(popup->text()));
+    }
+
+    // Red on and off: the Red item shows the change, nothing else does.
+    QMenu* rgb = frame.menuBar()->actions()[2]->menu();
+    QAction* red = frame.action(ID_CHANNEL_RED);
+    auto shot = [&] {
+        rgb->popup(frame.mapToGlobal(QPoint(0, 0)));
+        const QImage image = QTest::qWaitForWindowExposed(rgb) ? rgb->grab().toImage() : QImage();
+        rgb->hide();
+        return image;
+    };
+    const QImage on = shot();
+    red->trigger();
+    QVERIFY(!red->isChecked());
+    const QImage off = shot();
+    QCOMPARE(on.size(), off.size());
+    const QRect item = rgb->actionGeometry(red);
+    int differing = 0;
+    for (int y = 0; y < on.height(); ++y) {
+        for (int x = 0; x < on.width(); ++x) {
+            if (on.pixel(x, y) == off.pixel(x, y)) continue;
+            ++differing;
+            QVERIFY2(item.contains(x, y), "outside the Red item");
+        }
+    }
+    QVERIFY(differing > 0);
 }
 
 QTEST_MAIN(TestMainFrame)

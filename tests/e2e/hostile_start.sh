@@ -82,7 +82,8 @@ as_nobody() {
 #            as_nobody
 #   WINDOWS  what shows, in order: "welcome" (the Welcome dialog with no
 #            other window; Return agrees), "main" (the main window; File,
-#            Exit closes it), "main+F5" (the same, F5 first), or "none"
+#            Exit closes it), "main+F5" (the same, F5 first), "box" (a
+#            message box with no other window; Return closes it), or "none"
 #   STATUS   the exit status
 #   STDERR   a fragment of the one line the program writes on standard error
 #            ("quelvarin: ..."), or empty for no such line
@@ -123,6 +124,12 @@ run_row() {
       fi
       exit_from_menu "$id"
       ;;
+    box)
+      id=$(wait_window quelvarin) || { cat "$work/stderr" >&2; fail "the message box did not show"; }
+      [ -z "$(other_windows "$id")" ] || fail "another window shows beside the message box"
+      xdotool windowfocus --sync "$id"
+      xdotool key Return
+      ;;
     none) ;;
     esac
   done
@@ -145,7 +152,7 @@ run_row() {
   case "$windows" in
   *main*) ;;
   *)
-    seen=$({ grep -vx Welcome "$work/windows" || true; } | sort -u | tr '\n' ' ')
+    seen=$({ grep -vx -e Welcome -e quelvarin "$work/windows" || true; } | sort -u | tr '\n' ' ')
     [ -z "$seen" ] || fail "windows showed: $seen"
     ;;
   esac
@@ -215,30 +222,32 @@ row unreachable-wayland-x-works 'grid_settings >settings.dat; app_env=(-u QT_QPA
 row readable-file-argument 'grid_settings >settings.dat && echo notes >notes.txt && args=(notes.txt)' \
   'main+F5' 0 '' \
   'holds settings.dat bars100_settings && test "$(cat notes.txt)" = notes && only notes.txt settings.dat'
-# One that does not open: a message, status 1, no main window, and the
-# settings saved as when the main window closes. The extra bytes after the
+# One that does not open: a message box and a line on standard error,
+# status 1 once the box is closed, no main window, and the settings saved as
+# when the main window closes. The extra bytes after the
 # last field go with that save, which shows it happened.
 row missing-file-argument '{ grid_settings; printf extra; } >settings.dat && args=(missing.txt)' \
-  'none' 1 'quelvarin: cannot open missing.txt: No such file or directory' \
+  'box' 1 'quelvarin: cannot open missing.txt: No such file or directory' \
   'holds settings.dat grid_settings && only settings.dat'
 # On a first run the Welcome dialog comes first; agreeing, then the failure,
 # leaves the file of a first run.
 row missing-file-argument-first-run 'args=(missing.txt)' \
-  'welcome' 1 'quelvarin: cannot open missing.txt: No such file or directory' \
+  'welcome box' 1 'quelvarin: cannot open missing.txt: No such file or directory' \
   'holds settings.dat first_run_settings && only settings.dat'
 row folder-argument '{ grid_settings; printf extra; } >settings.dat && mkdir folder && args=(folder)' \
-  'none' 1 'quelvarin: cannot open folder: it is a folder' \
+  'box' 1 'quelvarin: cannot open folder: it is a folder' \
   'holds settings.dat grid_settings && only folder settings.dat'
 row unreadable-file-argument \
   '{ grid_settings; printf extra; } >settings.dat && echo secret >secret.txt && chmod 000 secret.txt && args=(secret.txt) && as_nobody' \
-  'none' 1 'quelvarin: cannot open secret.txt: Permission denied' \
+  'box' 1 'quelvarin: cannot open secret.txt: Permission denied' \
   'holds settings.dat grid_settings && only secret.txt settings.dat'
 
 # --- A display with no other client ------------------------------------------
 # An X server whose last client leaves resets itself, and a connection made
 # during the reset fails. The program must not end its own trial connection
 # before Qt has connected, or Qt aborts. Each try is a fresh Xvfb whose first
-# client is the program; a failing argument ends it without any window.
+# client is the program; a monitor that is not there ends it without any
+# window once Qt has connected.
 lone_display() {
   local dir="$work/lone" try display
   xvfb=""
@@ -256,12 +265,12 @@ lone_display() {
     display=":$(head -n 1 "$work/lone-display")"
     status=0
     (cd "$dir" && { ulimit -c unlimited 2>/dev/null || true; } &&
-      exec env QT_QPA_PLATFORM=xcb DISPLAY="$display" "$quelvarin" missing.txt) 2>"$work/stderr" || status=$?
+      exec env QT_QPA_PLATFORM=xcb DISPLAY="$display" "$quelvarin" --screen no-such-monitor) 2>"$work/stderr" || status=$?
     kill "$xvfb"
     wait "$xvfb" || true
     xvfb=""
-    [ "$status" = 1 ] || { cat "$work/stderr" >&2; fail "try $try: exit status $status, not 1"; }
-    grep -q '^quelvarin: cannot open missing.txt' "$work/stderr" || { cat "$work/stderr" >&2; fail "try $try: no message"; }
+    [ "$status" = 2 ] || { cat "$work/stderr" >&2; fail "try $try: exit status $status, not 2"; }
+    grep -q "^quelvarin: no monitor 'no-such-monitor'" "$work/stderr" || { cat "$work/stderr" >&2; fail "try $try: no message"; }
   done
   echo "PASS display-with-no-other-client"
 }
