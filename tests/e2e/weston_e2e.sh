@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# End-to-end test of the real program as a native Wayland client, under
+# Weston's headless back end with no X display at all.
+#
+#   weston_e2e.sh QUELVARIN QUELVARIN_RENDER SCALE
+#
+# Starts Weston with one output of 640 x 480 logical pixels at output scale
+# SCALE, runs `quelvarin --fullscreen --pattern testcard` with DISPLAY unset,
+# so it must choose Wayland itself, and compares Weston's screenshot with
+# quelvarin-render at the output's size in device pixels, pixel for pixel.
+# A second start names the monitor with --screen. Weston sends no synthetic
+# keys, so keys are tested on X11 and offscreen.
+set -euo pipefail
+
+quelvarin=$(realpath "$1")
+render=$(realpath "$2")
+scale=$3
+width=640
+height=480
+
+. "$(dirname "$0")/lib.sh"
+require_tools weston weston-screenshooter identify compare
+e2e_begin  # XDG_RUNTIME_DIR: a fresh folder of mode 0700
+unset DISPLAY
+
+weston_pid=""
+trap '[ -n "$weston_pid" ] && kill "$weston_pid" 2>/dev/null; e2e_cleanup' EXIT
+
+# The socket name is the test's own, so tests run side by side.
+socket="quelvarin-test-$$"
+weston --backend=headless-backend.so --use-pixman --width=$width --height=$height \
+  --scale="$scale" --socket="$socket" --idle-time=0 --debug >"$work/weston.log" 2>&1 &
+weston_pid=$!
+for _ in $(seq 100); do
+  [ -S "$XDG_RUNTIME_DIR/$socket" ] && break
+  kill -0 "$weston_pid" 2>/dev/null || { cat "$work/weston.log" >&2; fail "weston did not start"; }
+  sleep 0.1
+done
+[ -S "$XDG_RUNTIME_DIR/$socket" ] || fail "weston made no socket"
+
+# Nothing tells the program to use Wayland but the session's own variable.
+app_env=(-u DISPLAY -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE WAYLAND_DISPLAY="$socket")
+device_size="$((width * scale))x$((height * scale))"
+"$render" --size "$device_size" testcard "$work/expected.png"
+
+# Takes screenshots until one shows exactly the expected picture, for up to
+# 10 s; fails with the last count of differing pixels.
+expect_screen() {
+  local shot differing="no screenshot"
+  mkdir -p "$work/shots"
+  for _ in $(seq 40); do
+    kill -0 "$app_pid" 2>/dev/null || { cat "$work/stderr" >&2; fail "quelvarin ended"; }
+    rm -f "$work/shots"/*.png
+    # weston-screenshooter writes into the current folder.
+    (cd "$work/shots" && WAYLAND_DISPLAY="$socket" weston-screenshooter >/dev/null 2>&1) || true
+    shot=$(ls "$work/shots"/*.png 2>/dev/null | head -1 || true)
+    if [ -n "$shot" ]; then
+      size=$(identify -format '%wx%h' "$shot")
+      [ "$size" = "$device_size" ] || fail "the screenshot is $size, not the output's $device_size device pixels"
+      differing=$(compare -metric AE "$shot" "$work/expected.png" null: 2>&1 || true)
+      [ "$differing" = 0 ] && return 0
+    fi
+    sleep 0.25
+  done
+  fail "$1: the screen differs from quelvarin-render at $device_size in $differing pixels"
+}
+
+for options in "--fullscreen --pattern testcard" "--screen 1 --fullscreen --pattern testcard"; do
+  rm -rf "$work/run"
+  mkdir "$work/run"
+  grid_settings >"$work/run/settings.dat"
+  # shellcheck disable=SC2086
+  start_quelvarin "$work/run" $options
+  expect_screen "quelvarin $options"
+  kill "$app_pid"
+  wait "$app_pid" 2>/dev/null || true
+  app_pid=""
+  ! grep -q '^quelvarin:' "$work/stderr" || fail "quelvarin $options said: $(grep '^quelvarin:' "$work/stderr")"
+done
+echo "PASS (scale $scale)"
