@@ -1,17 +1,9 @@
 #include "app/latin_letter.h"
 
-#include <memory>
+#include <string_view>
 
 namespace app {
 namespace {
-
-template <auto Free>
-struct Deleter {
-    template <typename T>
-    void operator()(T* p) const { Free(p); }
-};
-using Context = std::unique_ptr<xkb_context, Deleter<xkb_context_unref>>;
-using Keymap = std::unique_ptr<xkb_keymap, Deleter<xkb_keymap_unref>>;
 
 // The symbol of a key without Shift or any other level chosen. A key with
 // fewer layouts than the keymap wraps around, as xkb does when typing.
@@ -34,19 +26,29 @@ bool HasLatinLetters(xkb_keymap* keymap, xkb_layout_index_t layout)
     return false;
 }
 
+// The letter keys of a US keyboard by xkb key name: the rows AD, AC and AB,
+// each from its key 01 on the left.
+struct UsRow {
+    std::string_view row;
+    std::string_view letters;
+};
+constexpr UsRow kUsRows[] = {
+    {"AD", "QWERTYUIOP"},
+    {"AC", "ASDFGHJKL"},
+    {"AB", "ZXCVBNM"},
+};
+
 // The letter of the key with the same name ("AC09") on the US layout.
 char UsLetter(xkb_keymap* keymap, xkb_keycode_t keycode)
 {
-    const char* name = xkb_keymap_key_get_name(keymap, keycode);
-    if (name == nullptr) return 0;
-    const Context context(xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES));
-    if (!context) return 0;
-    const xkb_rule_names us{nullptr, nullptr, "us", nullptr, nullptr};
-    const Keymap usKeymap(xkb_keymap_new_from_names(context.get(), &us, XKB_KEYMAP_COMPILE_NO_FLAGS));
-    if (!usKeymap) return 0;
-    const xkb_keycode_t usKey = xkb_keymap_key_by_name(usKeymap.get(), name);
-    if (usKey == XKB_KEYCODE_INVALID) return 0;
-    return LatinLetterOfSymbol(BaseSymbol(usKeymap.get(), usKey, 0));
+    const std::string_view name = xkb_keymap_key_get_name(keymap, keycode);
+    if (name.size() != 4 || name[2] < '0' || name[2] > '9' || name[3] < '0' || name[3] > '9') return 0;
+    const std::size_t index = static_cast<std::size_t>((name[2] - '0') * 10 + (name[3] - '0'));
+    for (const UsRow& row : kUsRows) {
+        if (name.substr(0, 2) == row.row && index >= 1 && index <= row.letters.size())
+            return row.letters[index - 1];
+    }
+    return 0;
 }
 
 }  // namespace

@@ -101,6 +101,9 @@ void TestKeyboardLayouts::letterOfKey_data()
     row("ru L (de)", "ru", "", "AC09", 'L');
     row("ru F (a)", "ru", "", "AC04", 'F');
     row("ru B (i)", "ru", "", "AB05", 'B');
+    row("ru Q (short i), first of its row", "ru", "", "AD01", 'Q');
+    row("ru P (ze), last of its row", "ru", "", "AD10", 'P');
+    row("ru M (soft sign), last of its row", "ru", "", "AB07", 'M');
     row("ru [ (ha) is no letter", "ru", "", "AD11", 0);
     row("gr G (gamma)", "gr", "", "AC05", 'G');
     row("gr T (tau)", "gr", "", "AD05", 'T');
