@@ -308,8 +308,12 @@ void TestMainFrame::menuCommandsRepaint()
     frame.show();
     QVERIFY(QTest::qWaitForWindowExposed(&frame));
     CQuelvarinView* view = frame.view();
-    QTRY_VERIFY(view->paintCount() > 0);
-    QTest::qWait(20);  // nothing else left to paint
+    // Until the paints of the start are over.
+    for (int seen = -1; seen != view->paintCount();) {
+        seen = view->paintCount();
+        QTest::qWait(20);
+    }
+    QVERIFY(view->paintCount() > 0);
     const QImage before = view->buffer().Picture(1.0).copy();
     const int paints = view->paintCount();
 
