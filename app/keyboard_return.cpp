@@ -1,6 +1,6 @@
 #include "app/keyboard_return.h"
 
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QWidget>
 
@@ -37,15 +37,12 @@ bool KeyboardReturn::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     // Menus, tool tips and floating toolbars never take the keyboard from
-    // the window they belong to; the other windows do while they are open.
+    // the window they belong to; the other windows do while they are open,
+    // and they close only at the user's word, given in them. (Whether the
+    // window still has the keyboard cannot be asked here: one closed at
+    // once may not have had word of it yet.)
     const Qt::WindowType type = widget->windowType();
     if (widget == mainWindow_ || (type != Qt::Window && type != Qt::Dialog)) return false;
-    // By now Qt has let go of the window as the active one, but the window
-    // system still gives it the keyboard.
-    if (QGuiApplication::focusWindow() == nullptr ||
-        QGuiApplication::focusWindow() != widget->windowHandle()) {
-        return false;
-    }
     QWidget* owner = widget->parentWidget() != nullptr ? widget->parentWidget()->window() : mainWindow_;
     ActivateLater(owner);
     return false;

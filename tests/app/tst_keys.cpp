@@ -395,7 +395,9 @@ void TestKeys::lowColourWarning()
     QVERIFY(QTest::qWaitForWindowExposed(&frame));
     Settle();
     if (!warns) {
-        QTest::qWait(50);
+        // A warning is posted by the paint; whatever the paint posted runs here.
+        QTRY_VERIFY(frame.view()->paintCount() > 0);
+        QCoreApplication::processEvents();
         QCOMPARE(boxes, 0);
         QCOMPARE(render::Settings().lowColour, 0);
         QVERIFY(frame.action(ID_PATTERN_SAW)->isEnabled());
@@ -414,8 +416,9 @@ void TestKeys::lowColourWarning()
     const int paints = frame.view()->paintCount();
     frame.view()->update();
     QTRY_VERIFY(frame.view()->paintCount() > paints);
+    QCoreApplication::processEvents();
     QTest::keyClick(frame.view(), Qt::Key_F8);
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
     QCOMPARE(boxes, 1);
     QCOMPARE(render::Settings().pattern, render::PATTERN_TESTCARD);
     // Every other key works as before.
