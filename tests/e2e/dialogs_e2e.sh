@@ -64,9 +64,9 @@ change-text)
   # edit three. Return in an edit presses the default button, OK.
   keys_to "$dialog" Tab Tab ctrl+a
   xdotool type --delay 50 Hello
-  xdotool key --delay 50 Tab ctrl+a
+  keys_to "$dialog" Tab ctrl+a
   xdotool type --delay 50 World
-  xdotool key Return
+  keys_to "$dialog" Return
   wait_gone "$dialog" || fail "OK did not close the Change text dialog"
   exit_from_menu "$main"
   [ "$status" = 0 ] || fail "quelvarin ended with status $status"
