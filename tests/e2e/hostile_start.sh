@@ -15,51 +15,8 @@ part=${2:-table}
 
 . "$(dirname "$0")/lib.sh"
 require_tools Xvfb xdotool cmp od mkfifo
+case "$part" in table | lone-display) ;; *) fail "unknown part $part" ;; esac
 e2e_begin
-
-# --- A display with no other client ------------------------------------------
-# An X server whose last client leaves resets itself, and a connection made
-# during the reset fails. The program must not end its own trial connection
-# before Qt has connected, or Qt aborts. Each try is a fresh Xvfb whose first
-# client is the program; a failing argument ends it without any window.
-# Thirty starts take long under the sanitizers, so this part is a test of
-# its own.
-lone_display() {
-  local dir="$work/lone" try display
-  xvfb=""
-  trap '[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null' EXIT
-  mkdir -p "$dir"
-  grid_settings >"$dir/settings.dat"
-  for try in $(seq 30); do
-    rm -f "$work/lone-display"
-    Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/lone-display" >/dev/null 2>&1 &
-    xvfb=$!
-    for _ in $(seq 100); do
-      [ -s "$work/lone-display" ] && break
-      sleep 0.05
-    done
-    display=":$(head -n 1 "$work/lone-display")"
-    status=0
-    (cd "$dir" && { ulimit -c unlimited 2>/dev/null || true; } &&
-      exec env QT_QPA_PLATFORM=xcb DISPLAY="$display" "$quelvarin" missing.txt) 2>"$work/stderr" || status=$?
-    kill "$xvfb"
-    wait "$xvfb" || true
-    xvfb=""
-    [ "$status" = 1 ] || { cat "$work/stderr" >&2; fail "try $try: exit status $status, not 1"; }
-    grep -q '^quelvarin: cannot open missing.txt' "$work/stderr" || { cat "$work/stderr" >&2; fail "try $try: no message"; }
-  done
-  echo "PASS display-with-no-other-client"
-}
-case "$part" in
-table) ;;
-lone-display)
-  (lone_display) || fail "display-with-no-other-client"
-  echo "PASS"
-  exit 0
-  ;;
-*) fail "unknown part $part" ;;
-esac
-
 start_xvfb
 x_display=$DISPLAY
 
@@ -200,6 +157,7 @@ run_row() {
 
 failed=()
 row() {
+  [ "$part" = table ] || return 0
   if ! (trap stop_started EXIT; run_row "$@"); then
     failed+=("$1")
     echo "FAIL $1" >&2
@@ -263,6 +221,44 @@ row unreadable-file-argument \
   '{ grid_settings; printf extra; } >settings.dat && echo secret >secret.txt && chmod 000 secret.txt && args=(secret.txt) && as_nobody secret.txt' \
   'none' 1 'quelvarin: cannot open secret.txt: Permission denied' \
   'holds settings.dat grid_settings && only secret.txt settings.dat'
+
+# --- A display with no other client ------------------------------------------
+# An X server whose last client leaves resets itself, and a connection made
+# during the reset fails. The program must not end its own trial connection
+# before Qt has connected, or Qt aborts. Each try is a fresh Xvfb whose first
+# client is the program; a failing argument ends it without any window.
+# Thirty starts take long under the sanitizers, so this part is a test of
+# its own.
+lone_display() {
+  local dir="$work/lone" try display
+  xvfb=""
+  trap '[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null' EXIT
+  mkdir -p "$dir"
+  grid_settings >"$dir/settings.dat"
+  for try in $(seq 30); do
+    rm -f "$work/lone-display"
+    Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/lone-display" >/dev/null 2>&1 &
+    xvfb=$!
+    for _ in $(seq 100); do
+      [ -s "$work/lone-display" ] && break
+      sleep 0.05
+    done
+    display=":$(head -n 1 "$work/lone-display")"
+    status=0
+    (cd "$dir" && { ulimit -c unlimited 2>/dev/null || true; } &&
+      exec env QT_QPA_PLATFORM=xcb DISPLAY="$display" "$quelvarin" missing.txt) 2>"$work/stderr" || status=$?
+    kill "$xvfb"
+    wait "$xvfb" || true
+    xvfb=""
+    [ "$status" = 1 ] || { cat "$work/stderr" >&2; fail "try $try: exit status $status, not 1"; }
+    grep -q '^quelvarin: cannot open missing.txt' "$work/stderr" || { cat "$work/stderr" >&2; fail "try $try: no message"; }
+  done
+  echo "PASS display-with-no-other-client"
+}
+if [ "$part" = lone-display ] && ! (lone_display); then
+  failed+=(display-with-no-other-client)
+  echo "FAIL display-with-no-other-client" >&2
+fi
 
 [ ${#failed[@]} -eq 0 ] || fail "${failed[*]}"
 echo "PASS"
