@@ -2,6 +2,7 @@
 
 #include "app/command_ids.h"
 #include "app/dialogs.h"
+#include "app/keyboard_return.h"
 #include "app/menu_layout.h"
 #include "app/program_icon.h"
 #include "app/quelvarin_view.h"
@@ -40,6 +41,7 @@ CMainFrame::CMainFrame(QScreen* screen, std::function<void()> beforeClose)
     UpdateActions();
     view_->setFocus();
     qApp->installEventFilter(this);  // lock keys can change in any window
+    new KeyboardReturn(this);
     PlaceOn(screen);
 }
 
