@@ -2,6 +2,7 @@
 
 #include "app/command_ids.h"
 #include "app/dialogs.h"
+#include "app/frame_placement.h"
 #include "app/keyboard_return.h"
 #include "app/menu_layout.h"
 #include "app/program_icon.h"
@@ -132,13 +133,8 @@ void CMainFrame::PlaceOn(QScreen* screen)
 {
     if (screen == nullptr) return;
     setScreen(screen);
-    const QRect frame =
-        LogicalRect(*screen, InitialFrameRect(ScreenDeviceSize(*screen).height()));
-    // The rectangle is the frame's, border and caption included, as far as
-    // the window system tells them before the window shows.
-    winId();
-    const QMargins margins = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
-    setGeometry(frame.marginsRemoved(margins));
+    // The rectangle is the frame's, border and caption included.
+    PlaceFrame(*this, LogicalRect(*screen, InitialFrameRect(ScreenDeviceSize(*screen).height())));
 }
 
 void CMainFrame::OnCommand(int command)

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -416,13 +419,35 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SettingsLoad, UnreadableFileIsAFirstRun)
 {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads any file";
     TempDir dir;
     WriteFile(dir.file(), kHelloWorldFile);
     fs::permissions(dir.file(), fs::perms::none);
-    render::DisplaySettings settings;
-    EXPECT_EQ(LoadSettings(dir.file(), settings).status, Status::FirstRun);
-    ExpectFieldsRead(settings, 0);
+    if (::geteuid() != 0) {
+        render::DisplaySettings settings;
+        EXPECT_EQ(LoadSettings(dir.file(), settings).status, Status::FirstRun);
+        ExpectFieldsRead(settings, 0);
+        return;
+    }
+    // Root reads any file, so root loads it in a child process that has
+    // become the unprivileged user nobody.
+    const passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr) GTEST_SKIP() << "running as root, and there is no user nobody to load as";
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid;
+    fs::permissions(dir.path(), fs::perms::others_exec, fs::perm_options::add);
+    EXPECT_EXIT(
+        {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) std::_Exit(2);
+            render::DisplaySettings settings;
+            const render::DisplaySettings initial;
+            const bool firstRun = LoadSettings(dir.file(), settings).status == Status::FirstRun;
+            const bool untouched = settings.pattern == initial.pattern &&
+                                   settings.topCaption == initial.topCaption &&
+                                   settings.bottomCaption == initial.bottomCaption &&
+                                   settings.storedShowText == initial.storedShowText;
+            std::_Exit(firstRun && untouched ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 // After a save that could not be made, the old file is there byte for byte

@@ -4,7 +4,8 @@
 #
 #   e2e_begin            a fresh work directory $work, removed at exit with
 #                        every process started here
-#   start_xvfb           an Xvfb of its own, 1024 x 768 x 24; sets DISPLAY
+#   start_xvfb [WxH]     an Xvfb of its own, 1024 x 768 x 24 unless WxH is
+#                        given; sets DISPLAY
 #   start_quelvarin DIR [ARGS...]
 #                        runs $quelvarin in DIR; sets app_pid, its standard
 #                        error goes to $work/stderr
@@ -45,8 +46,10 @@ e2e_begin() {
 
 # Xvfb picks a free display number itself and writes it once it is ready, so
 # tests running side by side never share a display.
+# $1, when given, is the screen's size WxH instead of 1024x768.
 start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  local size=${1:-1024x768}
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 100); do
     [ -s "$work/display" ] && break
@@ -56,7 +59,7 @@ start_xvfb() {
   [ -s "$work/display" ] || xvfb_pid=""
   [ -n "$xvfb_pid" ] || fail "no free X display for Xvfb"
   export DISPLAY=":$(head -n 1 "$work/display")"
-  [ "$(xdotool getdisplaygeometry)" = "1024 768" ] || fail "Xvfb screen is not 1024 x 768"
+  [ "$(xdotool getdisplaygeometry)" = "${size/x/ }" ] || fail "Xvfb screen is not $size"
 }
 
 # Runs the program in directory $1 with the arguments that follow, with the
