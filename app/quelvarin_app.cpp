@@ -56,7 +56,9 @@ bool LoadSettingsFile()
 
 void SaveSettingsFile()
 {
-    settings::SaveSettings(settings::kSettingsFileName, render::Settings());
+    const settings::SaveResult result = settings::SaveSettings(settings::kSettingsFileName, render::Settings());
+    if (result.status == settings::SaveResult::Status::NotWritten)
+        std::fprintf(stderr, "quelvarin: the settings were not saved: %s\n", result.reason.c_str());
 }
 
 QString CheckCommandLineFile(const QString& file)

@@ -122,7 +122,7 @@ TEST_F(RenderCli, BadArgumentsSayWhatIsWrongAndLeaveNoFile)
         {"missing output", {"grid"}, 2, "missing OUTPUT"},
         {"nothing", {}, 2, "missing PATTERN and OUTPUT"},
         {"too many", {"grid", "a.png", "b.png"}, 2, "too many arguments"},
-        {"missing output directory", {"grid", "no/such/dir/out.png"}, 1, "cannot write no/such/dir/out.png"},
+        {"missing output directory", {"grid", "no/such/dir/out.png"}, 1, "cannot write 'no/such/dir/out.png': No such file or directory"},
     };
     fs::current_path(dir);
     for (const BadCase& c : cases) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tools {
@@ -36,5 +37,11 @@ ParseResult ParseArguments(const std::vector<std::string>& args);
 
 // The pattern names, in the order the help lists them.
 std::string PatternNames();
+
+// Text from the command line as a message shows it: in single quotes, with
+// control characters, bytes that are no UTF-8 and quotes escaped (\n, \x1B,
+// \u{85}, \'), and cut after 80 characters, so that a message never carries
+// terminal escape sequences and stays one readable line.
+std::string Quoted(std::string_view text);
 
 }  // namespace tools
