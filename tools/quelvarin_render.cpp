@@ -5,6 +5,7 @@
 #include "tools/png_writer.h"
 #include "tools/render_options.h"
 
+#include <climits>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -67,7 +68,7 @@ int Render(const tools::RenderOptions& o)
                              : tools::WritePngFile(o.output, image.buffer(), error);
     if (!ok) {
         std::fprintf(stderr, "%s: cannot write %s: %s\n", kProgram,
-                     toStdout ? "to standard output" : tools::Quoted(o.output).c_str(), error.c_str());
+                     toStdout ? "to standard output" : tools::Quoted(o.output, PATH_MAX).c_str(), error.c_str());
         return 1;
     }
     return 0;

@@ -29,7 +29,6 @@ constexpr NamedPattern kPatterns[] = {
 };
 
 constexpr int kMaxSide = 16384;
-constexpr std::size_t kMaxQuoted = 80;  // characters of the user's text a message shows
 
 // The length of the UTF-8 sequence at the start of `text` and its character,
 // or 0 when the bytes are not UTF-8 (overlong forms and surrogates included).
@@ -130,12 +129,12 @@ bool ParseChannels(const std::string& text, RenderOptions& o)
 
 }  // namespace
 
-std::string Quoted(std::string_view text)
+std::string Quoted(std::string_view text, std::size_t maxShown)
 {
     std::string quoted = "'";
     std::size_t shown = 0;
     while (!text.empty()) {
-        if (shown++ == kMaxQuoted) {
+        if (shown++ == maxShown) {
             quoted += "...";
             break;
         }
