@@ -804,6 +804,11 @@ struct KillCase {
     bool noUnnamedFiles;
 };
 
+void PrintTo(const KillCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class KilledWhileWriting : public RenderCli, public testing::WithParamInterface<KillCase> {};
 
 TEST_P(KilledWhileWriting, LeavesNothingBehind)
