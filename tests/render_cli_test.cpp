@@ -673,6 +673,22 @@ const OutputKind kOutputKinds[] = {
          EXPECT_EQ(st.st_uid, test_support::UnprivilegedUser().uid) << "the owner stays";
      }},
     // Replaced, so the new file needs a name of its own for a moment.
+    // Root replacing a file of another user's hands it back to that user.
+    {"AnotherUsersFileAsRoot",
+     [](const fs::path& d, std::optional<Receiver>&) {
+         NewFile(d, "out.png", kOldBytes, kRwRR);
+         ChownAll(d);
+         return "out.png";
+     },
+     {{}},
+     0, "", {"out.png"},
+     [](const fs::path& d, const std::string&, const std::string& png) {
+         EXPECT_TRUE(Slurp(d / "out.png") == png);
+         struct stat st {};
+         ASSERT_EQ(::stat((d / "out.png").c_str(), &st), 0);
+         EXPECT_EQ(st.st_uid, test_support::UnprivilegedUser().uid) << "the owner stays";
+         EXPECT_EQ(st.st_gid, test_support::UnprivilegedUser().gid) << "the group stays";
+     }},
     {"LongestName",
      [](const fs::path& d, std::optional<Receiver>&) { return NewFile(d, kLongName, kOldBytes, kRwRR); },
      {{}},
