@@ -31,7 +31,9 @@ void CheckArguments(const std::vector<std::string>& args)
     const tools::ParseResult parsed = tools::ParseArguments(args);
     if (!parsed.error.empty()) {
         Check(Printable(parsed.error));
-        Check(parsed.error.size() <= 400);
+        // The user's text is cut after 80 characters, each shown in at most
+        // 10 bytes (\u{10FFFF}); the rest of a message is short.
+        Check(parsed.error.size() <= 1000);
         return;
     }
     if (parsed.action != tools::Action::Render) return;
