@@ -171,15 +171,15 @@ row() {
 }
 
 # A settings.dat that is no regular file is no settings file: a first run,
-# and closing writes nothing over it.
+# and closing writes nothing over it but says so.
 row settings-is-directory 'mkdir settings.dat' \
-  'welcome main' 0 '' \
+  'welcome main' 0 'quelvarin: the settings were not saved: settings.dat is not a regular file' \
   'test -d settings.dat && only settings.dat && test -z "$(ls -A settings.dat)"'
 row settings-is-fifo 'mkfifo settings.dat' \
-  'welcome main' 0 '' \
+  'welcome main' 0 'quelvarin: the settings were not saved: settings.dat is not a regular file' \
   'test -p settings.dat && only settings.dat'
 row settings-links-to-dev-zero 'ln -s /dev/zero settings.dat' \
-  'welcome main' 0 '' \
+  'welcome main' 0 'quelvarin: the settings were not saved: /dev/zero is not a regular file' \
   'test "$(readlink settings.dat)" = /dev/zero && only settings.dat'
 # 100 MB that surely do not decode: the grid's pattern code, then a top
 # caption announcing 4294967295 characters, then random bytes. The pattern
@@ -191,12 +191,12 @@ row settings-100-mb-damaged \
   'holds settings.dat grid_settings && only settings.dat'
 # A file the program may not read: a first run, and the file stays as it is.
 row settings-unreadable 'grid_settings >settings.dat && chmod 000 settings.dat && as_nobody settings.dat' \
-  'welcome main' 0 '' \
+  'welcome main' 0 'quelvarin: the settings were not saved: settings.dat is read-only' \
   'test "$(stat -c %a settings.dat)" = 0 && holds settings.dat grid_settings && only settings.dat'
 # A read-only current directory: the settings load; a change is not saved,
-# and no file is left beside the old one.
+# it says so, and no file is left beside the old one.
 row read-only-directory 'grid_settings >settings.dat && chmod 555 .' \
-  'main+F5' 0 '' \
+  'main+F5' 0 'quelvarin: the settings were not saved: the directory . is read-only' \
   'holds settings.dat grid_settings && only settings.dat'
 # No display: a plain message, status 1, no core file, no settings file.
 row no-display 'grid_settings >settings.dat; app_env=(-u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)' \
