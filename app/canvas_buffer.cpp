@@ -7,8 +7,10 @@ namespace app {
 
 void CanvasBuffer::Prepare(QSize deviceSize, gdi::Pixel background)
 {
+    // Compared with the buffer of our own, not with the pixels drawn last:
+    // those may have been borrowed.
     const QSize size = deviceSize.expandedTo(QSize(0, 0));
-    if (size != this->size()) {
+    if (size != QSize(image_.width(), image_.height())) {
         image_ = gdi::Image(size.width(), size.height(), background);
         ++allocations_;
     } else {

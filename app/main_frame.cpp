@@ -2,6 +2,8 @@
 
 #include "app/command_ids.h"
 #include "app/dialogs.h"
+#include "app/frame_placement.h"
+#include "app/keyboard_return.h"
 #include "app/menu_layout.h"
 #include "app/program_icon.h"
 #include "app/quelvarin_view.h"
@@ -40,6 +42,7 @@ CMainFrame::CMainFrame(QScreen* screen, std::function<void()> beforeClose)
     UpdateActions();
     view_->setFocus();
     qApp->installEventFilter(this);  // lock keys can change in any window
+    new KeyboardReturn(this);
     PlaceOn(screen);
     ShowResamplingNote();
 }
@@ -147,13 +150,8 @@ void CMainFrame::PlaceOn(QScreen* screen)
 {
     if (screen == nullptr) return;
     setScreen(screen);
-    const QRect frame =
-        LogicalRect(*screen, InitialFrameRect(ScreenDeviceSize(*screen).height()));
-    // The rectangle is the frame's, border and caption included, as far as
-    // the window system tells them before the window shows.
-    winId();
-    const QMargins margins = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
-    setGeometry(frame.marginsRemoved(margins));
+    // The rectangle is the frame's, border and caption included.
+    PlaceFrame(*this, LogicalRect(*screen, InitialFrameRect(ScreenDeviceSize(*screen).height())));
 }
 
 void CMainFrame::OnCommand(int command)

@@ -108,7 +108,9 @@ void SaveSettingsFile(const std::filesystem::path& file)
             return;
         }
     }
-    settings::SaveSettings(file, render::Settings());
+    const settings::SaveResult result = settings::SaveSettings(file, render::Settings());
+    if (result.status == settings::SaveResult::Status::NotWritten)
+        std::fprintf(stderr, "quelvarin: the settings were not saved: %s\n", result.reason.c_str());
 }
 
 void ReportFileError(const QString& file, const QString& problem)

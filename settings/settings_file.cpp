@@ -2,6 +2,8 @@
 
 #include "settings/settings_codec.h"
 
+#include "files/replace_file.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -90,14 +93,35 @@ bool MayWrite(const Path& path, const struct stat& status)
     return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
-// A settings file that is a symbolic link is replaced where the link points,
-// so the link stays.
-Path ResolveLink(const Path& file)
+Path FolderOf(const Path& file)
 {
-    std::error_code error;
-    if (!std::filesystem::is_symlink(file, error)) return file;
-    Path resolved = std::filesystem::weakly_canonical(file, error);
-    return error ? file : resolved;
+    return file.has_parent_path() ? file.parent_path() : Path(".");
+}
+
+// Follows `file` through symbolic links to the file they name, which need
+// not exist yet. A link is followed only when it belongs to the user running
+// the program or lies in a folder that others may not write to, as the
+// kernel's protected_symlinks rule has it: someone else's link in a shared
+// folder such as /tmp must not steer the save to a file of their choosing.
+// Gives the reason when a link is not followed.
+std::optional<std::string> FollowLinks(const Path& file, Path& target)
+{
+    target = file;
+    for (int links = 0; links < 40; ++links) {
+        struct stat link {};
+        if (::lstat(target.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return std::nullopt;
+        const Path folder = FolderOf(target);
+        struct stat folderStatus {};
+        if (::stat(folder.c_str(), &folderStatus) != 0) return WithErrno(folder.string());
+        if ((folderStatus.st_mode & S_IWOTH) != 0 && link.st_uid != ::geteuid())
+            return target.string() +
+                   " is a symbolic link that another user made in a folder anyone may write to; it is not followed";
+        std::error_code error;
+        const Path to = std::filesystem::read_symlink(target, error);
+        if (error) return target.string() + ": " + error.message();
+        target = to.is_absolute() ? to : folder / to;
+    }
+    return file.string() + ": " + std::strerror(ELOOP);
 }
 
 SaveResult NotWritten(std::string reason)
@@ -147,11 +171,12 @@ SaveResult SaveSettings(const Path& file, render::DisplaySettings& settings)
     settings.PrepareForSave();
     const std::vector<std::uint8_t> bytes = EncodeSettings(settings);
 
-    const Path target = ResolveLink(file);
-    const Path directory = target.has_parent_path() ? target.parent_path() : Path(".");
+    Path target;
+    if (const auto refused = FollowLinks(file, target)) return NotWritten(*refused);
+    const Path directory = FolderOf(target);
 
     struct stat old {};
-    const bool exists = ::stat(target.c_str(), &old) == 0;
+    const bool exists = ::lstat(target.c_str(), &old) == 0;
     if (!exists && errno != ENOENT) return NotWritten(WithErrno(target.string()));
     if (exists && !S_ISREG(old.st_mode)) return NotWritten(target.string() + " is not a regular file");
     if (exists && !MayWrite(target, old)) return NotWritten(target.string() + " is read-only");
@@ -159,33 +184,12 @@ SaveResult SaveSettings(const Path& file, render::DisplaySettings& settings)
     if (::stat(directory.c_str(), &folder) != 0) return NotWritten(WithErrno(directory.string()));
     if (!MayWrite(directory, folder)) return NotWritten("the directory " + directory.string() + " is read-only");
 
-    // The new file, next to the old one so that the rename cannot cross devices.
-    Path temporary;
-    int descriptor = -1;
-    for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
-        temporary = directory / (target.filename().string() + ".new-" + std::to_string(::getpid()) + "-" +
-                                 std::to_string(attempt));
-        descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (descriptor < 0 && errno != EEXIST) return NotWritten(WithErrno("cannot create " + temporary.string()));
-    }
-    if (descriptor < 0) return NotWritten("cannot create a new file in " + directory.string());
-    FileDescriptor fd(descriptor);
-    auto fail = [&](const std::string& what) {
-        SaveResult result = NotWritten(WithErrno(what));
-        fd.Close();
-        ::unlink(temporary.c_str());
-        return result;
-    };
-
-    if (exists) {
-        // The replacement keeps the old file's owner (where root may set it) and mode.
-        if (::geteuid() == 0 && ::fchown(fd.get(), old.st_uid, old.st_gid) != 0) {}
-        if (::fchmod(fd.get(), old.st_mode & 07777) != 0) {}
-    }
-    if (!WriteAll(fd.get(), bytes)) return fail("cannot write " + temporary.string());
-    if (::fsync(fd.get()) != 0) return fail("cannot write " + temporary.string());
-    if (!fd.Close()) return fail("cannot write " + temporary.string());
-    if (::rename(temporary.c_str(), target.c_str()) != 0) return fail("cannot replace " + target.string());
+    const auto failed = files::ReplaceFile(target.string(), exists ? &old : nullptr, [&bytes](int fd, std::string& error) {
+        if (WriteAll(fd, bytes)) return true;
+        error = std::strerror(errno);
+        return false;
+    });
+    if (failed) return NotWritten("cannot write " + target.string() + ": " + *failed);
     return {SaveResult::Status::Saved, {}};
 }
 

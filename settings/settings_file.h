@@ -39,11 +39,20 @@ struct SaveResult {
 };
 
 // Sets the stored copies of the flags from the current ones and writes all
-// seven fields to a new file in the same directory, which then replaces the
-// old one in a single rename: a failure at any point leaves the old file byte
-// for byte and no stray file behind. A settings file without write permission
-// is never replaced, and a directory without write permission gets nothing,
-// even for root. Nobody needs to look at the result: closing goes on.
+// seven fields to a new file that replaces the old one in a single step, so
+// that a failure or a kill at any moment, kill -9 included, leaves the old
+// file byte for byte or the new one, and no other file. The new file keeps
+// the old one's permission bits (and owner and group where the user may set
+// them).
+//
+// A settings file that is a symbolic link is written where the link points,
+// and the link stays; a dangling link gets its file made where it points, as
+// opening it for writing would. A link that another user made in a folder
+// that others may write to is not followed, and nothing is saved. A settings
+// file without write permission is never replaced, and a directory without
+// write permission gets nothing, even for root; anything but a regular file
+// is left alone. `reason` says in one line why nothing was written. Closing
+// goes on either way.
 SaveResult SaveSettings(const std::filesystem::path& file, render::DisplaySettings& settings);
 
 }  // namespace settings

@@ -1,35 +1,55 @@
-// quelvarin-render tried as a new user would: good and bad command lines.
+// quelvarin-render tried as a new user would: good and bad command lines,
+// what each name and option draws, and what the output does to the files it
+// reaches.
+#include "unprivileged.h"
+
 #include <png.h>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <poll.h>
+#include <signal.h>
+#include <stddef.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
+#include <optional>
 #include <string>
-#include <sys/wait.h>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 namespace {
 
 struct Outcome {
-    int status = -1;
+    int status = -1;  // the exit status, or -1 when a signal ended the run
     std::string out;
     std::string err;
 };
-
-std::string Quote(const std::string& s)
-{
-    std::string q = "'";
-    for (char c : s) {
-        if (c == '\'') q += "'\\''";
-        else q.push_back(c);
-    }
-    return q + "'";
-}
 
 std::string Slurp(const fs::path& p)
 {
@@ -37,43 +57,129 @@ std::string Slurp(const fs::path& p)
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+void Spit(const fs::path& p, const std::string& bytes)
+{
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+fs::perms Mode(const fs::path& p)
+{
+    return fs::status(p).permissions();
+}
+
+// Makes openat() with O_TMPFILE fail with EOPNOTSUPP from here on, as on a
+// file system that cannot make a file without a name. System calls only, so
+// it is safe between fork and exec.
+bool RefuseUnnamedFiles()
+{
+    constexpr unsigned kTmpFileBit = 020000000;  // __O_TMPFILE without O_DIRECTORY
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args) + 2 * sizeof(std::uint64_t)),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, kTmpFileBit, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+std::vector<std::string> FilesIn(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// How one run of the program is started.
+struct Launch {
+    std::vector<std::string> args;
+    bool unprivileged = false;    // as nobody when the test runs as root
+    bool noUnnamedFiles = false;  // as on a file system without O_TMPFILE
+    rlim_t addressSpace = 0;      // a memory limit, 0 for none
+};
+
 class RenderCli : public testing::Test {
 protected:
     void SetUp() override
     {
-        dir = fs::temp_directory_path() /
-              ("quelvarin-cli-" + std::to_string(::getpid()) + "-" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        const std::string name = std::string("quelvarin-cli-") + std::to_string(::getpid()) + "-" +
+                                 testing::UnitTest::GetInstance()->current_test_info()->name();
+        dir = fs::temp_directory_path() / name;
+        io = fs::temp_directory_path() / (name + "-io");
+        for (const fs::path& d : {dir, io}) {
+            fs::remove_all(d);
+            fs::create_directories(d);
+            fs::permissions(d, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec);
+        }
     }
-    void TearDown() override { fs::remove_all(dir); }
-
-    Outcome Start(const std::vector<std::string>& args)
+    void TearDown() override
     {
-        std::string cmd = Quote(QUELVARIN_RENDER);
-        for (const auto& a : args) cmd.append(" ").append(Quote(a));
-        cmd.append(" >").append(Quote((dir / "stdout").string()));
-        cmd.append(" 2>").append(Quote((dir / "stderr").string()));
+        fs::remove_all(dir);
+        fs::remove_all(io);
+    }
+
+    // The program as the unprivileged user can run it: a copy in a folder
+    // that anyone may enter, since the build tree may be closed to others.
+    std::string UnprivilegedBinary()
+    {
+        const fs::path copy = io / "quelvarin-render";
+        if (!fs::exists(copy)) fs::copy_file(QUELVARIN_RENDER, copy);
+        return copy.string();
+    }
+
+    pid_t Spawn(const Launch& launch)
+    {
+        const std::string binary = launch.unprivileged ? UnprivilegedBinary() : QUELVARIN_RENDER;
+        std::vector<std::string> args{binary};
+        args.insert(args.end(), launch.args.begin(), launch.args.end());
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const std::string out = (io / "stdout").string(), err = (io / "stderr").string();
+        const test_support::User user = test_support::UnprivilegedUser();
+
+        const pid_t child = ::fork();
+        if (child != 0) return child;
+        const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (outFd < 0 || errFd < 0 || ::dup2(outFd, 1) < 0 || ::dup2(errFd, 2) < 0) ::_exit(124);
+        ::umask(022);
+        if (launch.addressSpace != 0) {
+            const rlimit limit{launch.addressSpace, launch.addressSpace};
+            if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(124);
+        }
+        if (launch.unprivileged && !test_support::BecomeUser(user)) ::_exit(test_support::kCannotDropRoot);
+        if (launch.noUnnamedFiles && !RefuseUnnamedFiles()) ::_exit(126);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+
+    Outcome Wait(pid_t child)
+    {
+        int raw = 0;
+        while (::waitpid(child, &raw, 0) < 0 && errno == EINTR) {
+        }
         Outcome r;
-        const int raw = std::system(cmd.c_str());
         r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = Slurp(dir / "stdout");
-        r.err = Slurp(dir / "stderr");
-        fs::remove(dir / "stdout");
-        fs::remove(dir / "stderr");
+        r.out = Slurp(io / "stdout");
+        r.err = Slurp(io / "stderr");
         return r;
     }
 
-    // The files the run left in the directory.
-    std::vector<std::string> Files() const
-    {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
-        return names;
-    }
+    Outcome Start(const Launch& launch) { return Wait(Spawn(launch)); }
+    Outcome Start(const std::vector<std::string>& args) { return Start(Launch{args}); }
 
-    fs::path dir;
+    // The files the run left in the directory.
+    std::vector<std::string> Files() const { return FilesIn(dir); }
+
+    fs::path dir;  // where the output goes
+    fs::path io;   // the run's standard output and error, out of the way
 };
 
 struct Png {
@@ -83,6 +189,14 @@ struct Png {
     {
         const unsigned char* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
         return (p[0] << 16) | (p[1] << 8) | p[2];
+    }
+    // How many pixels of the box [x0, x1) × [y0, y1) are not black.
+    int lit(int x0, int y0, int x1, int y1) const
+    {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += pixel(x, y) != 0;
+        return n;
     }
 };
 
@@ -102,8 +216,13 @@ struct BadCase {
     const char* why;
     std::vector<std::string> args;
     int status;
-    const char* message;
+    std::string message;
 };
+
+// A caption a user might paste by mistake: terminal escape sequences, a
+// character Windows-1252 lacks, and 120 KB more (128 KB is the most one
+// argument may hold).
+const std::string kHostileCaption = "\x1B[2J\x1B]0;owned\x07\xE6\x97\xA5" + std::string(120 * 1024, 'A');
 
 TEST_F(RenderCli, BadArgumentsSayWhatIsWrongAndLeaveNoFile)
 {
@@ -119,10 +238,19 @@ TEST_F(RenderCli, BadArgumentsSayWhatIsWrongAndLeaveNoFile)
         {"bad channels", {"--channels", "rx", "grid", "out.png"}, 2, "invalid channels 'rx'"},
         {"bad screen width", {"--screen-width", "-1", "grid", "out.png"}, 2, "invalid screen width '-1'"},
         {"caption outside Windows-1252", {"--top", "\xE6\x97\xA5", "testcard", "out.png"}, 2, "Windows-1252"},
+        {"caption with escape sequences, 120 KB long",
+         {"--top", kHostileCaption, "testcard", "out.png"},
+         2,
+         "Windows-1252 can hold: '\\x1B[2J\\x1B]0;owned\\x07\xE6\x97\xA5" + std::string(65, 'A') + "...'"},
+        {"caption that is no UTF-8", {"--bottom", "a\xFF\xC3", "testcard", "out.png"}, 2,
+         "Windows-1252 can hold: 'a\\xFF\\xC3'"},
+        {"C1 control and quote in a pattern name", {"\xC2\x9B" "6n'", "out.png"}, 2,
+         "unknown pattern '\\u{9B}6n\\''"},
         {"missing output", {"grid"}, 2, "missing OUTPUT"},
         {"nothing", {}, 2, "missing PATTERN and OUTPUT"},
         {"too many", {"grid", "a.png", "b.png"}, 2, "too many arguments"},
-        {"missing output directory", {"grid", "no/such/dir/out.png"}, 1, "cannot write no/such/dir/out.png"},
+        {"missing output directory", {"grid", "no/such/dir/out.png"}, 1,
+         "cannot write 'no/such/dir/out.png': No such file or directory"},
     };
     fs::current_path(dir);
     for (const BadCase& c : cases) {
@@ -131,6 +259,10 @@ TEST_F(RenderCli, BadArgumentsSayWhatIsWrongAndLeaveNoFile)
         const std::string firstLine = r.err.substr(0, r.err.find('\n'));
         EXPECT_NE(firstLine.find(c.message), std::string::npos) << c.why << ": " << firstLine;
         EXPECT_EQ(firstLine.rfind("quelvarin-render: ", 0), 0u) << c.why;
+        EXPECT_LE(firstLine.size(), 250u) << c.why;
+        EXPECT_TRUE(std::none_of(r.err.begin(), r.err.end(),
+                                 [](char ch) { return (ch >= 0 && ch < 0x20 && ch != '\n') || ch == 0x7F; }))
+            << c.why << ": a control character reached the terminal";
         EXPECT_TRUE(r.out.empty()) << c.why;
         EXPECT_TRUE(Files().empty()) << c.why << " left a file behind";
     }
@@ -142,10 +274,11 @@ TEST_F(RenderCli, AnOutputThatIsADirectoryFailsWithoutLeavingATemporaryFile)
     const Outcome r = Start({"grid", (dir / "out.png").string()});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("cannot write"), std::string::npos);
+    EXPECT_NE(r.err.find("Is a directory"), std::string::npos) << r.err;
     EXPECT_EQ(Files(), std::vector<std::string>{"out.png"});
 }
 
-TEST_F(RenderCli, WritesAPngOfTheRequestedSize)
+TEST_F(RenderCli, AllChannelsOffDrawABlackImageOfTheRequestedSize)
 {
     const fs::path out = dir / "card.png";
     const Outcome r = Start({"--size", "640x480", "--channels", "none", "testcard", out.string()});
@@ -155,6 +288,7 @@ TEST_F(RenderCli, WritesAPngOfTheRequestedSize)
     ASSERT_TRUE(ReadPng(Slurp(out), png));
     EXPECT_EQ(png.width, 640);
     EXPECT_EQ(png.height, 480);
+    EXPECT_EQ(png.lit(0, 0, 640, 480), 0) << "every colour, the test card's white included, has no channel left";
     EXPECT_EQ(Files(), std::vector<std::string>{"card.png"});
 }
 
@@ -169,13 +303,137 @@ TEST_F(RenderCli, DashWritesToStandardOutputAndAnyCodeIsAccepted)
     EXPECT_TRUE(Files().empty());
 }
 
+// The 4:3 canvas at the top-left, the rest white: on a wide image the canvas
+// ends 80 pixels in (4:3 at a height of 60), on a tall one 45 pixels down.
+// The colour bars' last bar is black and runs to the canvas's right edge.
 TEST_F(RenderCli, KeepAspectLeavesTheRestOfTheImageWhite)
 {
-    const Outcome r = Start({"--size", "80x30", "--keep-aspect", "8", "-"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    Png png;
-    ASSERT_TRUE(ReadPng(r.out, png));
-    EXPECT_EQ(png.pixel(79, 29), 0xFFFFFFu);
+    Png wide, tall;
+    const Outcome w = Start({"--size", "160x60", "--keep-aspect", "bars100", "-"});
+    ASSERT_EQ(w.status, 0) << w.err;
+    ASSERT_TRUE(ReadPng(w.out, wide));
+    EXPECT_EQ(wide.pixel(78, 30), 0x000000u) << "the black bar at the canvas's right edge";
+    EXPECT_EQ(wide.pixel(80, 30), 0xFFFFFFu) << "white beside the canvas";
+    EXPECT_EQ(wide.pixel(159, 59), 0xFFFFFFu);
+    EXPECT_EQ(wide.pixel(15, 30), 0xFFFF00u) << "the yellow bar, 2.5 bars of 10 pixels in";
+
+    const Outcome t = Start({"--size", "60x160", "--keep-aspect", "bars100", "-"});
+    ASSERT_EQ(t.status, 0) << t.err;
+    ASSERT_TRUE(ReadPng(t.out, tall));
+    EXPECT_EQ(tall.pixel(58, 43), 0x000000u) << "the black bar at the canvas's bottom edge";
+    EXPECT_EQ(tall.pixel(58, 45), 0xFFFFFFu) << "white below the canvas";
+    EXPECT_EQ(tall.pixel(0, 159), 0xFFFFFFu);
+}
+
+// --- What each name and option draws -----------------------------------------
+
+// A probe of the image at one canvas unit per pixel: a pixel's colour, or
+// whether a box holds any pixel that is not black.
+struct Probe {
+    int x0, y0, x1, y1;  // x1 == 0: the pixel (x0, y0)
+    unsigned colour;     // for a pixel
+    bool lit;            // for a box
+};
+
+Probe At(int x, int y, unsigned colour)
+{
+    return {x, y, 0, 0, colour, false};
+}
+
+// The test card's caption windows.
+Probe TopCaption(bool lit)
+{
+    return {1240, 201, 1960, 381, 0, lit};
+}
+Probe BottomCaption(bool lit)
+{
+    return {1060, 1821, 2140, 2001, 0, lit};
+}
+
+struct Landmark {
+    const char* why;
+    std::vector<std::string> args;  // before PATTERN and OUTPUT, which are last
+    std::vector<Probe> probes;
+};
+
+// Each row tells its name or option apart from its neighbours: the pattern
+// next to it in the table, the same pattern without the option.
+const Landmark kLandmarks[] = {
+    {"testcard: the centre cross over the black centre rectangle",
+     {"testcard"},
+     {At(1600, 1000, 0xFFFFFF), At(1560, 1000, 0x000000), TopCaption(true), BottomCaption(true)}},
+    {"grid: the line at x = 70, nothing at the circle's left end",
+     {"grid"},
+     {At(70, 1000, 0xFFFFFF), At(73, 1000, 0x000000), At(510, 1200, 0x000000), At(1600, 1000, 0x000000)}},
+    {"grid-circle: the circle's left end", {"grid-circle"}, {At(510, 1200, 0xFFFFFF), At(70, 1000, 0xFFFFFF)}},
+    {"bars75: yellow at 75 % from top to bottom",
+     {"bars75"},
+     {At(600, 200, 0xBFBF00), At(600, 1200, 0xBFBF00), At(600, 2000, 0xBFBF00)}},
+    {"bars100: yellow at 100 %", {"bars100"}, {At(600, 1200, 0xFFFF00), At(3000, 1200, 0x000000)}},
+    {"bars75-grey: the grey band over the yellow bar",
+     {"bars75-grey"},
+     {At(600, 200, 0xBFBFBF), At(600, 1200, 0xBFBF00), At(200, 200, 0xFFFFFF)}},
+    {"bars75-red: the red lower half", {"bars75-red"}, {At(600, 200, 0xBFBF00), At(600, 2000, 0xBF0000)}},
+    {"saw: black at the left, level 120 at x = 1500",
+     {"saw"},
+     {At(0, 1200, 0x000000), At(1500, 1200, 0x787878), At(1601, 1200, 0x808080)}},
+    {"sweep: mid-grey at the left", {"sweep"}, {At(0, 1200, 0x7F7F7F)}},
+    {"steps: step 5 of 11 at level 127", {"steps"}, {At(1500, 1200, 0x7F7F7F), At(100, 1200, 0x000000)}},
+    {"--thick-lines: the grid's line 8 units wide",
+     {"--thick-lines", "grid"},
+     {At(73, 1000, 0xFFFFFF), At(67, 1000, 0xFFFFFF), At(80, 1000, 0x000000)}},
+    {"--no-text: both caption windows black", {"--no-text", "testcard"}, {TopCaption(false), BottomCaption(false)}},
+    {"--top: an empty top caption only", {"--top", "", "testcard"}, {TopCaption(false), BottomCaption(true)}},
+    {"--bottom: an empty bottom caption only", {"--bottom", "", "testcard"}, {TopCaption(true), BottomCaption(false)}},
+    {"--screen-width 1: two lines, at x = 0 and x = 1600",
+     {"--screen-width", "1", "saw"},
+     {At(1600, 1200, 0x808080), At(1601, 1200, 0x000000), At(1500, 1200, 0x000000)}},
+    {"--channels r: yellow without green", {"--channels", "r", "bars100"}, {At(600, 1200, 0xFF0000)}},
+    {"--channels gb: yellow without red", {"--channels", "gb", "bars100"}, {At(600, 1200, 0x00FF00)}},
+};
+
+TEST_F(RenderCli, EachNameAndOptionDrawsItsLandmarks)
+{
+    for (const Landmark& row : kLandmarks) {
+        Launch launch{{"--size", "3199x2399"}};
+        launch.args.insert(launch.args.end(), row.args.begin(), row.args.end());
+        launch.args.push_back("-");
+        const Outcome r = Start(launch);
+        ASSERT_EQ(r.status, 0) << row.why << ": " << r.err;
+        Png png;
+        ASSERT_TRUE(ReadPng(r.out, png)) << row.why;
+        for (const Probe& p : row.probes) {
+            if (p.x1 == 0) {
+                EXPECT_EQ(png.pixel(p.x0, p.y0), p.colour)
+                    << row.why << " at (" << p.x0 << ", " << p.y0 << ")";
+            } else {
+                EXPECT_EQ(png.lit(p.x0, p.y0, p.x1, p.y1) > 0, p.lit)
+                    << row.why << " in the box from (" << p.x0 << ", " << p.y0 << ")";
+            }
+        }
+    }
+}
+
+TEST_F(RenderCli, EveryNameDrawsTheSameImageAsItsCode)
+{
+    const std::pair<const char*, const char*> names[] = {
+        {"testcard", "1"}, {"grid", "2"},  {"bars75", "3"}, {"bars75-red", "4"},  {"grid-circle", "5"},
+        {"saw", "6"},      {"sweep", "7"}, {"steps", "9"},  {"bars75-grey", "10"}, {"bars100", "11"},
+    };
+    std::vector<std::string> images;
+    for (const auto& [name, code] : names) {
+        const Outcome byName = Start({"--size", "320x240", name, "-"});
+        const Outcome byCode = Start({"--size", "320x240", code, "-"});
+        ASSERT_EQ(byName.status, 0) << name << ": " << byName.err;
+        ASSERT_EQ(byCode.status, 0) << code << ": " << byCode.err;
+        EXPECT_TRUE(byName.out == byCode.out) << name << " does not draw pattern " << code;
+        images.push_back(byName.out);
+    }
+    // No two patterns look alike at this size, so a name that drew another
+    // pattern's code could not pass.
+    for (std::size_t i = 0; i < images.size(); ++i)
+        for (std::size_t j = i + 1; j < images.size(); ++j)
+            EXPECT_FALSE(images[i] == images[j]) << names[i].first << " and " << names[j].first;
 }
 
 TEST_F(RenderCli, HelpAndVersion)
@@ -188,5 +446,407 @@ TEST_F(RenderCli, HelpAndVersion)
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("quelvarin-render 1.", 0), 0u);
 }
+
+// --- What the output does to the files it reaches ----------------------------
+
+const std::vector<std::string> kSmallGrid = {"--size", "64x48", "grid"};
+const std::string kOldBytes = "the old file\n";
+
+// Reads everything that arrives at a FIFO or a listening socket on a thread
+// of its own; Finish() returns it once the program has ended.
+class Receiver {
+public:
+    static Receiver Fifo(const fs::path& path)
+    {
+        if (::mkfifo(path.c_str(), 0666) != 0) throw std::runtime_error("mkfifo failed");
+        Receiver r;
+        r.path_ = path;
+        r.bytes_ = std::async(std::launch::async, [path] { return Slurp(path); });
+        return r;
+    }
+    static Receiver Socket(const fs::path& path)
+    {
+        const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+        if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(listener, 1) != 0)
+            throw std::runtime_error("cannot listen on a socket");
+        ::chmod(path.c_str(), 0666);
+        Receiver r;
+        r.path_ = path;
+        r.socket_ = true;
+        r.bytes_ = std::async(std::launch::async, [listener] {
+            std::string bytes;
+            const int peer = ::accept(listener, nullptr, nullptr);
+            char block[65536];
+            for (ssize_t n; peer >= 0 && (n = ::read(peer, block, sizeof block)) > 0;) bytes.append(block, n);
+            if (peer >= 0) ::close(peer);
+            ::close(listener);
+            return bytes;
+        });
+        return r;
+    }
+
+    // After the program has ended: what arrived. A program that never came
+    // is stood in for by an empty writer, so that the reader ends.
+    std::string Finish()
+    {
+        if (!bytes_.valid()) return {};
+        if (bytes_.wait_for(0s) != std::future_status::ready) {
+            if (socket_) {
+                const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                sockaddr_un address{};
+                address.sun_family = AF_UNIX;
+                std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path_.c_str());
+                ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+                ::close(fd);
+            } else {
+                const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) ::close(fd);
+            }
+        }
+        return bytes_.get();
+    }
+
+private:
+    fs::path path_;
+    bool socket_ = false;
+    std::future<std::string> bytes_;
+};
+
+struct OutputKind {
+    const char* name;
+    // Makes what the output meets in `dir`; returns the output's name there.
+    std::function<std::string(const fs::path& dir, std::optional<Receiver>& receiver)> prepare;
+    Launch launch;  // the output's name and PNG are added
+    int status;
+    std::string message;  // in the first line of standard error; "" for none
+    std::vector<std::string> files;  // what `dir` holds afterwards
+    // Further checks of `dir`, given the PNG that was written (or empty) and
+    // the one standard output gets.
+    std::function<void(const fs::path& dir, const std::string& written, const std::string& png)> check;
+};
+
+void PrintTo(const OutputKind& kind, std::ostream* os)
+{
+    *os << kind.name;
+}
+
+const fs::perms kReadWrite = fs::perms::owner_read | fs::perms::owner_write;
+const fs::perms kRwRR = kReadWrite | fs::perms::group_read | fs::perms::others_read;
+const fs::perms kReadOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+
+std::string NewFile(const fs::path& dir, const std::string& name, const std::string& bytes, fs::perms mode)
+{
+    Spit(dir / name, bytes);
+    fs::permissions(dir / name, mode);
+    return name;
+}
+
+void ChownAll(const fs::path& dir)
+{
+    const test_support::User user = test_support::UnprivilegedUser();
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        if (::lchown(e.path().c_str(), user.uid, user.gid) != 0) throw std::runtime_error("lchown failed");
+    if (::chown(dir.c_str(), user.uid, user.gid) != 0) throw std::runtime_error("chown failed");
+}
+
+const std::string kLongName = std::string(NAME_MAX - 4, 'n') + ".png";
+
+const OutputKind kOutputKinds[] = {
+    {"NewFile",
+     [](const fs::path&, std::optional<Receiver>&) { return "out.png"; },
+     {{}},
+     0, "", {"out.png"},
+     [](const fs::path& d, const std::string&, const std::string& png) {
+         EXPECT_TRUE(Slurp(d / "out.png") == png);
+         EXPECT_EQ(Mode(d / "out.png"), kRwRR) << "0666 less the umask 022";
+     }},
+    {"NewFileWithoutUnnamedTemporaryFiles",
+     [](const fs::path&, std::optional<Receiver>&) { return "out.png"; },
+     {{}, false, true},
+     0, "", {"out.png"},
+     [](const fs::path& d, const std::string&, const std::string& png) { EXPECT_TRUE(Slurp(d / "out.png") == png); }},
+    {"KeptMode",
+     [](const fs::path& d, std::optional<Receiver>&) { return NewFile(d, "out.png", kOldBytes, kReadWrite); },
+     {{}},
+     0, "", {"out.png"},
+     [](const fs::path& d, const std::string&, const std::string& png) {
+         EXPECT_TRUE(Slurp(d / "out.png") == png);
+         EXPECT_EQ(Mode(d / "out.png"), kReadWrite);
+     }},
+    {"KeptModeWithoutUnnamedTemporaryFiles",
+     [](const fs::path& d, std::optional<Receiver>&) { return NewFile(d, "out.png", kOldBytes, kReadWrite); },
+     {{}, false, true},
+     0, "", {"out.png"},
+     [](const fs::path& d, const std::string&, const std::string& png) {
+         EXPECT_TRUE(Slurp(d / "out.png") == png);
+         EXPECT_EQ(Mode(d / "out.png"), kReadWrite);
+     }},
+    {"Fifo",
+     [](const fs::path& d, std::optional<Receiver>& r) {
+         r = Receiver::Fifo(d / "fifo");
+         return "fifo";
+     },
+     {{}},
+     0, "", {"fifo"},
+     [](const fs::path& d, const std::string& written, const std::string& png) {
+         EXPECT_TRUE(written == png) << "the reader gets what a file would hold";
+         EXPECT_TRUE(fs::is_fifo(d / "fifo"));
+     }},
+    {"Socket",
+     [](const fs::path& d, std::optional<Receiver>& r) {
+         r = Receiver::Socket(d / "socket");
+         return "socket";
+     },
+     {{}},
+     0, "", {"socket"},
+     [](const fs::path& d, const std::string& written, const std::string& png) {
+         EXPECT_TRUE(written == png);
+         EXPECT_TRUE(fs::is_socket(d / "socket"));
+     }},
+    {"SymbolicLink",
+     [](const fs::path& d, std::optional<Receiver>&) {
+         fs::create_directory(d / "real");
+         NewFile(d / "real", "out.png", kOldBytes, fs::perms::owner_read | fs::perms::owner_write |
+                                                        fs::perms::group_read);
+         fs::create_symlink("real/out.png", d / "link.png");
+         return "link.png";
+     },
+     {{}},
+     0, "", {"link.png", "real"},
+     [](const fs::path& d, const std::string&, const std::string& png) {
+         EXPECT_EQ(fs::read_symlink(d / "link.png"), "real/out.png") << "the link stays";
+         EXPECT_TRUE(Slurp(d / "real" / "out.png") == png);
+         EXPECT_EQ(Mode(d / "real" / "out.png"), kReadWrite | fs::perms::group_read);
+         EXPECT_EQ(FilesIn(d / "real"), std::vector<std::string>{"out.png"});
+     }},
+    {"DanglingLink",
+     [](const fs::path& d, std::optional<Receiver>&) {
+         fs::create_symlink("gone.png", d / "link.png");
+         return "link.png";
+     },
+     {{}},
+     1, "link.png': it is a symbolic link to gone.png, which does not exist", {"link.png"},
+     [](const fs::path& d, const std::string&, const std::string&) {
+         EXPECT_EQ(fs::read_symlink(d / "link.png"), "gone.png");
+     }},
+    // Root may write any file, so it replaces a read-only one as the shell's
+    // `>` would; the mode stays.
+    {"ReadOnlyFileAsRoot",
+     [](const fs::path& d, std::optional<Receiver>&) { return NewFile(d, "out.png", kOldBytes, kReadOnly); },
+     {{}},
+     ::geteuid() == 0 ? 0 : 1, ::geteuid() == 0 ? "" : "Permission denied", {"out.png"},
+     [](const fs::path& d, const std::string&, const std::string& png) {
+         EXPECT_TRUE(Slurp(d / "out.png") == (::geteuid() == 0 ? png : kOldBytes));
+         EXPECT_EQ(Mode(d / "out.png"), kReadOnly);
+     }},
+    // The owner's own read-only file in the owner's own folder: the folder
+    // would allow a rename, but the file refuses writing.
+    {"ReadOnlyFileAsItsNonRootOwner",
+     [](const fs::path& d, std::optional<Receiver>&) {
+         NewFile(d, "out.png", kOldBytes, kReadOnly);
+         ChownAll(d);
+         return "out.png";
+     },
+     {{}, true},
+     1, "out.png': Permission denied", {"out.png"},
+     [](const fs::path& d, const std::string&, const std::string&) {
+         EXPECT_TRUE(Slurp(d / "out.png") == kOldBytes);
+         EXPECT_EQ(Mode(d / "out.png"), kReadOnly);
+     }},
+    {"WritableFileAsItsNonRootOwner",
+     [](const fs::path& d, std::optional<Receiver>&) {
+         NewFile(d, "out.png", kOldBytes, kReadWrite);
+         ChownAll(d);
+         return "out.png";
+     },
+     {{}, true},
+     0, "", {"out.png"},
+     [](const fs::path& d, const std::string&, const std::string& png) {
+         EXPECT_TRUE(Slurp(d / "out.png") == png);
+         EXPECT_EQ(fs::status(d / "out.png").permissions(), kReadWrite);
+         struct stat st {};
+         ASSERT_EQ(::stat((d / "out.png").c_str(), &st), 0);
+         EXPECT_EQ(st.st_uid, test_support::UnprivilegedUser().uid) << "the owner stays";
+     }},
+    // Replaced, so the new file needs a name of its own for a moment.
+    // Root replacing a file of another user's hands it back to that user.
+    {"AnotherUsersFileAsRoot",
+     [](const fs::path& d, std::optional<Receiver>&) {
+         NewFile(d, "out.png", kOldBytes, kRwRR);
+         ChownAll(d);
+         return "out.png";
+     },
+     {{}},
+     0, "", {"out.png"},
+     [](const fs::path& d, const std::string&, const std::string& png) {
+         EXPECT_TRUE(Slurp(d / "out.png") == png);
+         struct stat st {};
+         ASSERT_EQ(::stat((d / "out.png").c_str(), &st), 0);
+         EXPECT_EQ(st.st_uid, test_support::UnprivilegedUser().uid) << "the owner stays";
+         EXPECT_EQ(st.st_gid, test_support::UnprivilegedUser().gid) << "the group stays";
+     }},
+    {"LongestName",
+     [](const fs::path& d, std::optional<Receiver>&) { return NewFile(d, kLongName, kOldBytes, kRwRR); },
+     {{}},
+     0, "", {kLongName},
+     [](const fs::path& d, const std::string&, const std::string& png) { EXPECT_TRUE(Slurp(d / kLongName) == png); }},
+};
+
+class OutputKinds : public RenderCli, public testing::WithParamInterface<OutputKind> {};
+
+TEST_P(OutputKinds, WriteAsTheShellWouldWholeOrNotAtAll)
+{
+    const OutputKind& kind = GetParam();
+    Launch reference{kSmallGrid};
+    reference.args.push_back("-");
+    const std::string png = Start(reference).out;
+    ASSERT_FALSE(png.empty());
+
+    std::optional<Receiver> receiver;
+    const std::string output = kind.prepare(dir, receiver);
+    Launch launch = kind.launch;
+    launch.args = kSmallGrid;
+    launch.args.push_back((dir / output).string());
+    const Outcome r = Start(launch);
+    const std::string written = receiver ? receiver->Finish() : std::string();
+
+    EXPECT_EQ(r.status, kind.status) << r.err;
+    const std::string firstLine = r.err.substr(0, r.err.find('\n'));
+    if (kind.message.empty()) {
+        EXPECT_EQ(r.err, "");
+    } else {
+        EXPECT_NE(firstLine.find(kind.message), std::string::npos) << firstLine;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    }
+    EXPECT_EQ(Files(), kind.files);
+    kind.check(dir, written, png);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, OutputKinds, testing::ValuesIn(kOutputKinds),
+                         [](const testing::TestParamInfo<OutputKind>& info) { return info.param.name; });
+
+// Device nodes and a full file system need root to make; they are made in
+// the test's own folder, never in /dev.
+TEST_F(RenderCli, DevicesAreWrittenDirectlyAndAFullDiskSaysSo)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "making device nodes and mounting a tmpfs needs root";
+    ASSERT_EQ(::mknod((dir / "null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0) << std::strerror(errno);
+    ASSERT_EQ(::mknod((dir / "full").c_str(), S_IFCHR | 0666, ::makedev(1, 7)), 0) << std::strerror(errno);
+
+    Launch toNull{kSmallGrid};
+    toNull.args.push_back((dir / "null").string());
+    const Outcome null = Start(toNull);
+    EXPECT_EQ(null.status, 0) << null.err;
+    EXPECT_TRUE(fs::is_character_file(dir / "null")) << "the device node stays";
+
+    Launch toFull{kSmallGrid};
+    toFull.args.push_back((dir / "full").string());
+    const Outcome full = Start(toFull);
+    EXPECT_EQ(full.status, 1);
+    EXPECT_NE(full.err.find("full': No space left on device"), std::string::npos) << full.err;
+    EXPECT_TRUE(fs::is_character_file(dir / "full"));
+    EXPECT_EQ(Files(), (std::vector<std::string>{"full", "null"}));
+
+    // A real full disk: a 64 KB tmpfs with the old file on it, the rest
+    // taken by a filler file.
+    const fs::path disk = dir / "disk";
+    fs::create_directory(disk);
+    ASSERT_EQ(::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k"), 0) << std::strerror(errno);
+    struct Unmount {
+        const fs::path& at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{disk};
+    Spit(disk / "out.png", kOldBytes);
+    {
+        const int fd = ::open((disk / "filler").c_str(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0);
+        const std::string block(4096, 'f');
+        while (::write(fd, block.data(), block.size()) > 0) {
+        }
+        ::close(fd);
+    }
+    const Outcome onDisk = Start({"--size", "640x480", "testcard", (disk / "out.png").string()});
+    EXPECT_EQ(onDisk.status, 1);
+    EXPECT_NE(onDisk.err.find("out.png': No space left on device"), std::string::npos) << onDisk.err;
+    EXPECT_TRUE(Slurp(disk / "out.png") == kOldBytes);
+    EXPECT_EQ(FilesIn(disk), (std::vector<std::string>{"filler", "out.png"}));
+}
+
+TEST_F(RenderCli, OutOfMemorySaysSoInOneLineAndLeavesNoFile)
+{
+#if QUELVARIN_SANITIZED
+    GTEST_SKIP() << "AddressSanitizer cannot start under an address-space limit; the plain build runs this";
+#endif
+    Launch launch{{"--size", "16384x16384", "grid", (dir / "out.png").string()}};
+    launch.addressSpace = rlim_t{512} << 20;  // half the image
+    const Outcome r = Start(launch);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "quelvarin-render: not enough memory to draw a 16384x16384 image\n");
+    EXPECT_TRUE(Files().empty());
+}
+
+// --- Killed runs ---------------------------------------------------------------
+
+// Waits until the program has a file in `folder` open with some bytes in it,
+// that is, until it is writing the PNG there.
+bool WaitUntilWriting(pid_t pid, const fs::path& folder, std::chrono::seconds limit)
+{
+    const std::string prefix = folder.string() + "/";
+    const fs::path fds = "/proc/" + std::to_string(pid) + "/fd";
+    for (const auto deadline = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < deadline;) {
+        std::error_code error;
+        for (const auto& fd : fs::directory_iterator(fds, error)) {
+            std::error_code unreadable;
+            const std::string target = fs::read_symlink(fd.path(), unreadable).string();
+            struct stat st {};
+            if (!unreadable && target.rfind(prefix, 0) == 0 && ::stat(fd.path().c_str(), &st) == 0 &&
+                S_ISREG(st.st_mode) && st.st_size > 0)
+                return true;
+        }
+        if (error) return false;  // the program is gone
+        std::this_thread::sleep_for(1ms);
+    }
+    return false;
+}
+
+struct KillCase {
+    const char* name;
+    int signal;
+    const char* size;
+    bool noUnnamedFiles;
+};
+
+void PrintTo(const KillCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class KilledWhileWriting : public RenderCli, public testing::WithParamInterface<KillCase> {};
+
+TEST_P(KilledWhileWriting, LeavesNothingBehind)
+{
+    const KillCase& c = GetParam();
+    Launch launch{{"--size", c.size, "--thick-lines", "testcard", (dir / "out.png").string()}};
+    launch.noUnnamedFiles = c.noUnnamedFiles;
+    const pid_t child = Spawn(launch);
+    const bool writing = WaitUntilWriting(child, dir, 300s);
+    ::kill(child, c.signal);
+    const Outcome r = Wait(child);
+    ASSERT_TRUE(writing) << "the program never wrote: " << r.err;
+    EXPECT_EQ(r.status, -1) << "the signal ended the program";
+    EXPECT_TRUE(Files().empty()) << "left behind: " << (Files().empty() ? "" : Files().front());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, KilledWhileWriting,
+    testing::Values(KillCase{"Kill16384", SIGKILL, "16384x16384", false},
+                    KillCase{"TermWithoutUnnamedTemporaryFiles", SIGTERM, "8192x8192", true},
+                    KillCase{"IntWithoutUnnamedTemporaryFiles", SIGINT, "8192x8192", true},
+                    KillCase{"HupWithoutUnnamedTemporaryFiles", SIGHUP, "8192x8192", true}),
+    [](const testing::TestParamInfo<KillCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -3,17 +3,25 @@
 #include "settings/settings_file.h"
 
 #include "settings_bytes.h"
+#include "unprivileged.h"
+
+#include "settings/settings_codec.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -414,15 +422,27 @@ INSTANTIATE_TEST_SUITE_P(
                     kHundredMegabytes}),
     [](const testing::TestParamInfo<HostileCase>& info) { return info.param.name; });
 
+// Root reads any file, so the load runs in a child that has given up root.
 TEST(SettingsLoad, UnreadableFileIsAFirstRun)
 {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads any file";
     TempDir dir;
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
     WriteFile(dir.file(), kHelloWorldFile);
     fs::permissions(dir.file(), fs::perms::none);
-    render::DisplaySettings settings;
-    EXPECT_EQ(LoadSettings(dir.file(), settings).status, Status::FirstRun);
-    ExpectFieldsRead(settings, 0);
+    const int status = test_support::RunUnprivileged([&] {
+        render::DisplaySettings settings;
+        const render::DisplaySettings initial;
+        if (LoadSettings(dir.file(), settings).status != Status::FirstRun) return 1;
+        const bool untouched = settings.pattern == initial.pattern && settings.topCaption == initial.topCaption &&
+                               settings.bottomCaption == initial.bottomCaption &&
+                               settings.showText == initial.showText && settings.thickLines == initial.thickLines;
+        return untouched ? 0 : 2;
+    });
+    EXPECT_NE(status, test_support::kCannotDropRoot) << "the child could not give up root";
+    EXPECT_NE(status, 1) << "the unreadable file was not a first run";
+    EXPECT_NE(status, 2) << "the unreadable file changed the settings";
+    EXPECT_EQ(status, 0);
 }
 
 // After a save that could not be made, the old file is there byte for byte
@@ -542,6 +562,145 @@ TEST(SettingsSave, ReplacementKeepsModeAndSymbolicLink)
     EXPECT_EQ(ReadFile(real), kFirstRunFile);
     EXPECT_EQ(fs::status(real).permissions(), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(Listing(dir.path() / "real"), std::vector<std::string>{"settings.dat"});
+}
+
+// A link that points nowhere yet gets its file made where it points, as
+// opening it for writing would; the link stays.
+TEST(SettingsSave, DanglingLinkGetsItsFileMadeWhereItPoints)
+{
+    TempDir dir;
+    fs::create_directory(dir.path() / "real");
+    fs::create_symlink("real/settings.dat", dir.file());
+    render::DisplaySettings settings;
+    const SaveResult result = SaveSettings(dir.file(), settings);
+    EXPECT_EQ(result.status, SaveResult::Status::Saved) << result.reason;
+    EXPECT_EQ(fs::read_symlink(dir.file()), "real/settings.dat");
+    EXPECT_EQ(ReadFile(dir.path() / "real" / kSettingsFileName), kFirstRunFile);
+    EXPECT_EQ(Listing(dir.path() / "real"), std::vector<std::string>{"settings.dat"});
+}
+
+struct PlantedLinkCase {
+    const char* name;
+    fs::perms folderMode;
+    bool linkOfAnotherUser;
+    bool followed;
+};
+
+void PrintTo(const PlantedLinkCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PlantedLink : public testing::TestWithParam<PlantedLinkCase> {};
+
+// settings.dat in a folder, linking to a file elsewhere: whether the save
+// goes through the link follows the kernel's protected_symlinks rule, however
+// the system itself is set.
+TEST_P(PlantedLink, IsFollowedOnlyWhenNoOtherUserCouldHavePlantedIt)
+{
+    const PlantedLinkCase& c = GetParam();
+    if (::geteuid() != 0) GTEST_SKIP() << "making a link that belongs to another user needs root";
+    TempDir dir;
+    const fs::path victim = dir.path() / "victim";
+    WriteFile(victim, kHelloWorldFile);
+    const fs::path folder = dir.path() / "folder";
+    fs::create_directory(folder);
+    fs::permissions(folder, c.folderMode);
+    fs::create_symlink(victim, folder / kSettingsFileName);
+    if (c.linkOfAnotherUser) {
+        const test_support::User other = test_support::UnprivilegedUser();
+        ASSERT_EQ(::lchown((folder / kSettingsFileName).c_str(), other.uid, other.gid), 0) << std::strerror(errno);
+    }
+
+    render::DisplaySettings settings;
+    const SaveResult result = SaveSettings(folder / kSettingsFileName, settings);
+    EXPECT_EQ(fs::read_symlink(folder / kSettingsFileName), victim) << "the link stays";
+    EXPECT_EQ(Listing(folder), std::vector<std::string>{"settings.dat"});
+    if (c.followed) {
+        EXPECT_EQ(result.status, SaveResult::Status::Saved) << result.reason;
+        EXPECT_EQ(ReadFile(victim), kFirstRunFile);
+    } else {
+        EXPECT_EQ(result.status, SaveResult::Status::NotWritten);
+        EXPECT_EQ(result.reason, (folder / kSettingsFileName).string() +
+                                     " is a symbolic link that another user made in a folder anyone may write "
+                                     "to; it is not followed");
+        EXPECT_EQ(ReadFile(victim), kHelloWorldFile) << "the file the link points to is untouched";
+    }
+}
+
+constexpr fs::perms kShared = fs::perms::all;
+constexpr fs::perms kSharedSticky = fs::perms::all | fs::perms::sticky_bit;
+constexpr fs::perms kPrivate = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec;
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, PlantedLink,
+    testing::Values(PlantedLinkCase{"AnotherUsersInAStickySharedFolder", kSharedSticky, true, false},
+                    PlantedLinkCase{"AnotherUsersInASharedFolder", kShared, true, false},
+                    PlantedLinkCase{"OwnInAStickySharedFolder", kSharedSticky, false, true},
+                    PlantedLinkCase{"AnotherUsersInAPrivateFolder", kPrivate, true, true}),
+    [](const testing::TestParamInfo<PlantedLinkCase>& info) { return info.param.name; });
+
+// Waits until `pid` has a regular file in `folder` open with bytes in it: the
+// new settings file being written.
+bool WaitUntilWriting(pid_t pid, const fs::path& folder)
+{
+    const std::string prefix = folder.string() + "/";
+    const fs::path fds = "/proc/" + std::to_string(pid) + "/fd";
+    for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         std::chrono::steady_clock::now() < deadline;) {
+        std::error_code error;
+        for (const auto& fd : fs::directory_iterator(fds, error)) {
+            std::error_code unreadable;
+            const std::string target = fs::read_symlink(fd.path(), unreadable).string();
+            struct stat st {};
+            if (!unreadable && target.rfind(prefix, 0) == 0 && ::stat(fd.path().c_str(), &st) == 0 &&
+                S_ISREG(st.st_mode) && st.st_size > 0)
+                return true;
+        }
+        if (error) return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return false;
+}
+
+// A child saves a 16 MB settings file over and over; it is killed with
+// SIGKILL while it writes, and at moments of chance. Each time settings.dat
+// is the old file or the new one, and nothing else is there.
+TEST(SettingsSave, KilledWhileSavingLeavesOnlySettingsDat)
+{
+    TempDir dir;
+    WriteFile(dir.file(), kHelloWorldFile);
+    render::DisplaySettings big;
+    big.topCaption.assign(16u << 20, 'K');
+    render::DisplaySettings copy = big;
+    copy.PrepareForSave();
+    const Bytes bigFile = EncodeSettings(copy);
+    std::mt19937 random(20261212);
+
+    for (int kill = 0; kill < 12; ++kill) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (;;) SaveSettings(dir.file(), big);
+        }
+        if (kill % 2 == 0) {
+            EXPECT_TRUE(WaitUntilWriting(child, dir.path())) << "kill " << kill << ": the save never began";
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(random() % 200));
+        }
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"settings.dat"}) << "kill " << kill;
+        const Bytes now = ReadFile(dir.file());
+        EXPECT_TRUE(now == kHelloWorldFile || now == bigFile)
+            << "kill " << kill << ": settings.dat holds " << now.size() << " bytes of neither";
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            if (entry.path() != dir.file()) fs::remove(entry.path());
+    }
 }
 
 }  // namespace

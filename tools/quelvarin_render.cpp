@@ -6,7 +6,9 @@
 #include "tools/png_writer.h"
 #include "tools/render_options.h"
 
+#include <climits>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,29 @@ void PrintHelp()
         render::PatternNames().c_str());
 }
 
+int Render(const tools::RenderOptions& o)
+{
+    gdi::Image image(o.width, o.height, o.keepAspect ? 0xFFFFFFFFu : 0xFF000000u);
+    {
+        gdi::DeviceContext dc(image.buffer(), {o.screenWidth.value_or(o.width), o.height, 0});
+        render::MapCanvas(dc, o.width, o.height,
+                          o.keepAspect ? render::CanvasFit::KeepAspect : render::CanvasFit::Stretch);
+        render::DrawPattern(dc, o.pattern, o.redMask, o.greenMask, o.blueMask, o.showText ? 1 : 0,
+                            o.thickLines ? 1 : 0, o.topCaption, o.bottomCaption);
+    }
+
+    std::string error;
+    const bool toStdout = o.output == "-";
+    const bool ok = toStdout ? tools::WritePng(stdout, image.buffer(), error)
+                             : tools::WritePngFile(o.output, image.buffer(), error);
+    if (!ok) {
+        std::fprintf(stderr, "%s: cannot write %s: %s\n", kProgram,
+                     toStdout ? "to standard output" : tools::Quoted(o.output, PATH_MAX).c_str(), error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -72,23 +97,10 @@ int main(int argc, char** argv)
     }
 
     const tools::RenderOptions& o = parsed.options;
-    gdi::Image image(o.width, o.height, o.keepAspect ? 0xFFFFFFFFu : 0xFF000000u);
-    {
-        gdi::DeviceContext dc(image.buffer(), {o.screenWidth.value_or(o.width), o.height, 0});
-        render::MapCanvas(dc, o.width, o.height,
-                          o.keepAspect ? render::CanvasFit::KeepAspect : render::CanvasFit::Stretch);
-        render::DrawPattern(dc, o.pattern, o.redMask, o.greenMask, o.blueMask, o.showText ? 1 : 0,
-                            o.thickLines ? 1 : 0, o.topCaption, o.bottomCaption);
-    }
-
-    std::string error;
-    const bool toStdout = o.output == "-";
-    const bool ok = toStdout ? tools::WritePng(stdout, image.buffer(), error)
-                             : tools::WritePngFile(o.output, image.buffer(), error);
-    if (!ok) {
-        std::fprintf(stderr, "%s: cannot write %s: %s\n", kProgram,
-                     toStdout ? "to standard output" : o.output.c_str(), error.c_str());
+    try {
+        return Render(o);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "%s: not enough memory to draw a %dx%d image\n", kProgram, o.width, o.height);
         return 1;
     }
-    return 0;
 }

@@ -4,12 +4,67 @@
 #include "render/pattern_names.h"
 
 #include <charconv>
+#include <cstdio>
 #include <utility>
 
 namespace tools {
 namespace {
 
 constexpr int kMaxSide = 16384;
+
+// The length of the UTF-8 sequence at the start of `text` and its character,
+// or 0 when the bytes are not UTF-8 (overlong forms and surrogates included).
+std::size_t DecodeUtf8(std::string_view text, char32_t& c)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    std::size_t length = 0;
+    char32_t min = 0;
+    if (lead < 0x80) {
+        c = lead;
+        return 1;
+    } else if ((lead & 0xE0) == 0xC0) {
+        length = 2, min = 0x80, c = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, min = 0x800, c = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, min = 0x10000, c = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (text.size() < length) return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) return 0;
+        c = (c << 6) | (byte(i) & 0x3F);
+    }
+    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+    return length;
+}
+
+// Characters that move the cursor, switch the terminal's state or reorder
+// the text around them.
+bool IsControl(char32_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 ||
+           (c >= 0x200E && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+std::string Escaped(char32_t c)
+{
+    switch (c) {
+    case '\n': return "\\n";
+    case '\t': return "\\t";
+    case '\r': return "\\r";
+    case '\\': return "\\\\";
+    case '\'': return "\\'";
+    }
+    char text[16];
+    if (c < 0x80)
+        std::snprintf(text, sizeof text, "\\x%02X", static_cast<unsigned>(c));
+    else
+        std::snprintf(text, sizeof text, "\\u{%X}", static_cast<unsigned>(c));
+    return text;
+}
 
 template <class Int>
 bool ParseInt(const std::string& text, Int& value)
@@ -45,6 +100,33 @@ bool ParseChannels(const std::string& text, RenderOptions& o)
 
 }  // namespace
 
+std::string Quoted(std::string_view text, std::size_t maxShown)
+{
+    std::string quoted = "'";
+    std::size_t shown = 0;
+    while (!text.empty()) {
+        if (shown++ == maxShown) {
+            quoted += "...";
+            break;
+        }
+        char32_t c = 0;
+        const std::size_t length = DecodeUtf8(text, c);
+        if (length == 0) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(text[0]));
+            quoted += hex;
+            text.remove_prefix(1);
+            continue;
+        }
+        if (IsControl(c) || c == '\\' || c == '\'')
+            quoted += Escaped(c);
+        else
+            quoted.append(text.substr(0, length));
+        text.remove_prefix(length);
+    }
+    return quoted + "'";
+}
+
 ParseResult ParseArguments(const std::vector<std::string>& args)
 {
     ParseResult result;
@@ -79,7 +161,7 @@ ParseResult ParseArguments(const std::vector<std::string>& args)
             if (i + 1 >= args.size()) return fail("option " + arg + " needs a value");
             value = args[++i];
         } else if (!takesValue && hasValue) {
-            return fail("option " + arg + " takes no value");
+            return fail("option " + Quoted(arg) + " takes no value");
         }
 
         if (arg == "--help" || arg == "-h") {
@@ -90,15 +172,15 @@ ParseResult ParseArguments(const std::vector<std::string>& args)
             return result;
         } else if (arg == "--size") {
             if (!ParseSize(value, o.width, o.height))
-                return fail("invalid size '" + value + "': expected WxH, each side 1 to 16384");
+                return fail("invalid size " + Quoted(value) + ": expected WxH, each side 1 to 16384");
         } else if (arg == "--screen-width") {
             int w = 0;
             if (!ParseInt(value, w) || w < 0 || w > kMaxSide)
-                return fail("invalid screen width '" + value + "': expected 0 to 16384");
+                return fail("invalid screen width " + Quoted(value) + ": expected 0 to 16384");
             o.screenWidth = w;
         } else if (arg == "--channels") {
             if (!ParseChannels(value, o))
-                return fail("invalid channels '" + value + "': expected letters r, g, b or 'none'");
+                return fail("invalid channels " + Quoted(value) + ": expected letters r, g, b or 'none'");
         } else if (arg == "--thick-lines") {
             o.thickLines = true;
         } else if (arg == "--no-text") {
@@ -108,19 +190,19 @@ ParseResult ParseArguments(const std::vector<std::string>& args)
         } else if (arg == "--top" || arg == "--bottom") {
             const auto bytes = gdi::Utf8ToWindows1252(value);
             if (!bytes)
-                return fail("caption for " + arg +
-                            " is not UTF-8 text that Windows-1252 can hold: '" + value + "'");
+                return fail("caption for " + arg + " is not UTF-8 text that Windows-1252 can hold: " +
+                            Quoted(value));
             (arg == "--top" ? o.topCaption : o.bottomCaption) = *bytes;
         } else {
-            return fail("unknown option '" + arg + "'");
+            return fail("unknown option " + Quoted(arg));
         }
     }
 
     if (positional.size() < 2)
         return fail(positional.empty() ? "missing PATTERN and OUTPUT" : "missing OUTPUT");
-    if (positional.size() > 2) return fail("too many arguments: '" + positional[2] + "'");
+    if (positional.size() > 2) return fail("too many arguments: " + Quoted(positional[2]));
     const std::optional<std::int32_t> pattern = render::ParsePatternName(positional[0]);
-    if (!pattern) return fail("unknown pattern '" + positional[0] + "'");
+    if (!pattern) return fail("unknown pattern " + Quoted(positional[0]));
     o.pattern = *pattern;
     o.output = positional[1];
     if (o.output.empty()) return fail("empty output file name");

@@ -4,6 +4,7 @@
 #include "app/full_screen_wnd.h"
 #include "app/main_frame.h"
 #include "app/quelvarin_view.h"
+#include "modal_dialogs.h"
 #include "render/display_settings.h"
 #include "test_support.h"
 
@@ -81,6 +82,9 @@ private slots:
     void changesInFullScreenShowInTheView();
     void lowColourWarning_data();
     void lowColourWarning();
+    void keyboardComesBackAfterFullScreen();
+    void keyboardComesBackAfterDialog_data();
+    void keyboardComesBackAfterDialog();
 
 private:
     void addKeyColumns();
@@ -277,12 +281,13 @@ void TestKeys::autoRepeatActsAgain()
     view.resize(200, 150);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    // Held down: one press, then two repeats.
-    for (bool repeat : {false, true, true}) {
+    // Held down: one press, then three repeats. Each toggles, so red ends
+    // up on again; a view that ignored the repeats would leave it off.
+    for (bool repeat : {false, true, true, true}) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_R, Qt::NoModifier, QStringLiteral("r"), repeat);
         QApplication::sendEvent(&view, &press);
     }
-    QCOMPARE(render::Settings().redMask, 0);
+    QCOMPARE(render::Settings().redMask, 255);
 }
 
 void TestKeys::fullScreenMouse()
@@ -390,7 +395,9 @@ void TestKeys::lowColourWarning()
     QVERIFY(QTest::qWaitForWindowExposed(&frame));
     Settle();
     if (!warns) {
-        QTest::qWait(50);
+        // A warning is posted by the paint; whatever the paint posted runs here.
+        QTRY_VERIFY(frame.view()->paintCount() > 0);
+        QCoreApplication::processEvents();
         QCOMPARE(boxes, 0);
         QCOMPARE(render::Settings().lowColour, 0);
         QVERIFY(frame.action(ID_PATTERN_SAW)->isEnabled());
@@ -402,18 +409,64 @@ void TestKeys::lowColourWarning()
     QCOMPARE(caption, QStringLiteral("Just want you to know"));
     QVERIFY(backgroundOnly);
     QVERIFY(!frame.action(ID_PATTERN_SAW)->isEnabled());
+    // The keyboard is back in the main window once the box has gone.
+    QTRY_COMPARE(QApplication::activeWindow(), &frame);
 
     // Once per process: later paints do not warn again, F8 does nothing.
     const int paints = frame.view()->paintCount();
     frame.view()->update();
     QTRY_VERIFY(frame.view()->paintCount() > paints);
+    QCoreApplication::processEvents();
     QTest::keyClick(frame.view(), Qt::Key_F8);
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
     QCOMPARE(boxes, 1);
     QCOMPARE(render::Settings().pattern, render::PATTERN_TESTCARD);
     // Every other key works as before.
     QTest::keyClick(frame.view(), Qt::Key_F9);
     QCOMPARE(render::Settings().pattern, render::PATTERN_STEPS);
+}
+
+void TestKeys::keyboardComesBackAfterFullScreen()
+{
+    CMainFrame frame(ScreenNamed("h768"));
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowActive(&frame));
+    frame.action(ID_VIEW_FULLSCREEN)->trigger();
+    CFullScreenWnd* window = FullScreenWindows().value(0);
+    QVERIFY(window != nullptr);
+    QVERIFY(QTest::qWaitForWindowActive(window));
+
+    QTest::keyClick(window, Qt::Key_Escape);
+    QTRY_VERIFY(FullScreenWindows().isEmpty());
+    QTRY_COMPARE(QApplication::activeWindow(), &frame);
+    QCOMPARE(QApplication::focusWidget(), frame.view());
+}
+
+void TestKeys::keyboardComesBackAfterDialog_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::newRow("About") << int(ID_APP_ABOUT);
+    QTest::newRow("Change text") << int(ID_OPTIONS_CHANGE_TEXT);
+    QTest::newRow("Welcome, agreed") << int(ID_HELP_WELCOME);
+}
+
+void TestKeys::keyboardComesBackAfterDialog()
+{
+    QFETCH(int, command);
+    CMainFrame frame(ScreenNamed("h768"));
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowActive(&frame));
+
+    QWidget* shown = nullptr;
+    modal_dialogs::WhenOpen<QDialog>([&](QDialog* dialog) {
+        shown = dialog;
+        QTRY_COMPARE(QApplication::activeWindow(), dialog);
+        dialog->accept();
+    });
+    frame.action(command)->trigger();
+    QVERIFY(shown != nullptr);
+    QTRY_COMPARE(QApplication::activeWindow(), &frame);
+    QCOMPARE(QApplication::focusWidget(), frame.view());
 }
 
 QTEST_MAIN(TestKeys)

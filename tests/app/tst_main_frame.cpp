@@ -35,6 +35,8 @@ private slots:
     void lockKeyIndicators();
     void checkMarks_data();
     void checkMarks();
+    void menuCommandsRepaint_data();
+    void menuCommandsRepaint();
     void sawDisabledInLowColour();
     void barsShowAndHide();
     void titleAfterEveryPaint();
@@ -270,6 +272,55 @@ void TestMainFrame::checkMarks()
     frame.action(command)->trigger();
     QCOMPARE(frame.action(checked)->isChecked(), before);
     QVERIFY(!frame.action(ID_PATTERN_GRID)->isCheckable());
+}
+
+void TestMainFrame::menuCommandsRepaint_data()
+{
+    QTest::addColumn<int>("command");  // chosen from the menu
+    QTest::addColumn<int>("pattern");  // shown before
+    QTest::addColumn<bool>("changes");  // whether the picture changes
+
+    const int testcard = render::PATTERN_TESTCARD;
+    QTest::newRow("F1 Grid") << int(ID_PATTERN_GRID) << testcard << true;
+    QTest::newRow("F2 Grid + circle") << int(ID_PATTERN_GRID_CIRCLE) << testcard << true;
+    QTest::newRow("F3 Testcard") << int(ID_PATTERN_TESTCARD) << int(render::PATTERN_GRID) << true;
+    QTest::newRow("F3 Testcard again") << int(ID_PATTERN_TESTCARD) << testcard << false;
+    QTest::newRow("F4 Colorbar 75%") << int(ID_PATTERN_BARS75) << testcard << true;
+    QTest::newRow("F5 Colorbar 100%") << int(ID_PATTERN_BARS100) << testcard << true;
+    QTest::newRow("F6 Colorbar + gray 75%") << int(ID_PATTERN_BARS75_GREY) << testcard << true;
+    QTest::newRow("F7 Colorbar + red 75%") << int(ID_PATTERN_BARS75_RED) << testcard << true;
+    QTest::newRow("F8 Saw") << int(ID_PATTERN_SAW) << testcard << true;
+    QTest::newRow("F9 B&W Bar") << int(ID_PATTERN_STEPS) << testcard << true;
+    QTest::newRow("Red") << int(ID_CHANNEL_RED) << testcard << true;
+    QTest::newRow("Green") << int(ID_CHANNEL_GREEN) << testcard << true;
+    QTest::newRow("Blue") << int(ID_CHANNEL_BLUE) << testcard << true;
+    QTest::newRow("Text") << int(ID_OPTIONS_TEXT) << testcard << true;
+    QTest::newRow("Line thickness") << int(ID_OPTIONS_THICK_LINES) << testcard << true;
+}
+
+void TestMainFrame::menuCommandsRepaint()
+{
+    QFETCH(int, command);
+    QFETCH(int, pattern);
+    QFETCH(bool, changes);
+
+    render::Settings().pattern = pattern;
+    CMainFrame frame(ScreenNamed("h768"));
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    CQuelvarinView* view = frame.view();
+    // Until the paints of the start are over.
+    for (int seen = -1; seen != view->paintCount();) {
+        seen = view->paintCount();
+        QTest::qWait(20);
+    }
+    QVERIFY(view->paintCount() > 0);
+    const QImage before = view->buffer().Picture(1.0).copy();
+    const int paints = view->paintCount();
+
+    frame.action(command)->trigger();
+    QTRY_VERIFY2(view->paintCount() > paints, "the view was not repainted");
+    QCOMPARE(view->buffer().Picture(1.0) != before, changes);
 }
 
 void TestMainFrame::sawDisabledInLowColour()

@@ -51,6 +51,8 @@ private slots:
     void fullScreenCoversTheMonitor_data();
     void fullScreenCoversTheMonitor();
     void fullScreenWithoutPatternIsBlack();
+    void fullScreenPaintsWithoutBackingStore_data();
+    void fullScreenPaintsWithoutBackingStore();
 };
 
 void TestPixels::canvasKeepsItsAspect_data()
@@ -213,6 +215,53 @@ void TestPixels::fullScreenWithoutPatternIsBlack()
         }
         window->close();
         QTRY_VERIFY(FullScreenWindows().isEmpty());
+    }
+}
+
+void TestPixels::fullScreenPaintsWithoutBackingStore_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QSize>("device");
+
+    QTest::newRow("1024 x 768") << "h768" << QSize(1024, 768);
+    QTest::newRow("1600 x 1200 at 200 % by pixel ratio") << "dpr2" << QSize(1600, 1200);
+}
+
+// Where the window's pixels are not a buffer of its device size (here: a
+// picture of the window), it draws into a buffer of its own and shows that
+// 1:1: the picture is the one its own paint drew.
+void TestPixels::fullScreenPaintsWithoutBackingStore()
+{
+    QFETCH(QString, screen);
+    QFETCH(QSize, device);
+    render::Settings().pattern = render::PATTERN_TESTCARD;
+    render::Settings().thickLines = 1;
+    QWidget mainWindow;
+    auto* view = new CQuelvarinView(&mainWindow);
+    ShowOn(mainWindow, ScreenNamed(screen), QSize(300, 200));
+    view->OpenFullScreen();
+    CFullScreenWnd* window = FullScreenWindows().value(0);
+    QVERIFY(window != nullptr);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTRY_VERIFY(window->paintCount() > 0);
+    const CanvasBuffer& buffer = window->buffer();
+    QCOMPARE(buffer.size(), device);
+    // What the window's own paint drew, straight into the backing store or
+    // (where the platform's store does not fit) into its own buffer.
+    const QImage painted = QImage(reinterpret_cast<const uchar*>(buffer.pixels()), device.width(),
+                                  device.height(), buffer.stride() * 4, QImage::Format_RGB32)
+                               .copy();
+
+    const QImage shown = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QVERIFY(!buffer.borrowed());
+    QCOMPARE(buffer.size(), device);
+    QCOMPARE(shown.size(), device);
+    for (int y = 0; y < device.height(); ++y) {
+        const auto* row = reinterpret_cast<const uchar*>(buffer.pixels() + y * buffer.stride());
+        QVERIFY2(memcmp(shown.constScanLine(y), row, device.width() * 4) == 0,
+                 qPrintable(QStringLiteral("row %1 differs from the buffer").arg(y)));
+        QVERIFY2(memcmp(shown.constScanLine(y), painted.constScanLine(y), device.width() * 4) == 0,
+                 qPrintable(QStringLiteral("row %1 differs from the window's own paint").arg(y)));
     }
 }
 

@@ -156,7 +156,8 @@ void TestStartUp::unknownScreenOpensNothing()
 {
     // A first run, so a Welcome dialog would show if start-up went on.
     bool welcomeShown = false;
-    QTimer::singleShot(0, [&] {
+    QObject scope;  // the check goes with this test
+    QTimer::singleShot(0, &scope, [&] {
         welcomeShown = QApplication::activeModalWidget() != nullptr;
         RejectAllModals();
     });

@@ -30,8 +30,7 @@ first-run)
   welcome=$(wait_window Welcome) || { cat "$work/stderr" >&2; fail "the Welcome dialog did not show"; }
   [ -z "$(other_windows "$welcome")" ] || fail "another window shows beside the Welcome dialog"
   [ -z "$(ls -A "$run")" ] || fail "files appeared before anyone agreed: $(ls -A "$run")"
-  xdotool windowfocus --sync "$welcome"
-  xdotool key Return
+  keys_to "$welcome" Return
   main=$(wait_main_window) || fail "Return in the Welcome dialog did not open the main window"
   exit_from_menu "$main"
   [ "$status" = 0 ] || fail "quelvarin ended with status $status"
@@ -45,8 +44,7 @@ decline)
   watch_windows "$work/windows"
   welcome=$(wait_window Welcome) || { cat "$work/stderr" >&2; fail "the Welcome dialog did not show"; }
   wait_watched "$work/windows" Welcome || fail "the window watcher never saw the Welcome dialog"
-  xdotool windowfocus --sync "$welcome"
-  xdotool key Escape
+  keys_to "$welcome" Escape
   wait_exit
   [ "$status" = 0 ] || fail "declining ended the program with status $status"
   [ -z "$(ls -A "$run")" ] || fail "declining left files: $(ls -A "$run")"
@@ -58,19 +56,17 @@ change-text)
   first_run_settings >"$run/settings.dat"
   start_quelvarin "$run"
   main=$(wait_main_window) || { cat "$work/stderr" >&2; fail "the main window did not show"; }
-  xdotool windowfocus --sync "$main"
   # F5 colour bars 100 %, L thick lines, T text off, then Options, Change text.
-  xdotool key --delay 50 F5 l t
-  xdotool key --delay 100 alt+o c
+  keys_to "$main" F5 l t
+  menu_key "$main" alt+o c
   dialog=$(wait_window 'Change text') || fail "Options, Change text... did not open the dialog"
-  xdotool windowfocus --sync "$dialog"
   # The focus starts on OK; the top edit is two tab stops on, the bottom
   # edit three. Return in an edit presses the default button, OK.
-  xdotool key --delay 50 Tab Tab ctrl+a
+  keys_to "$dialog" Tab Tab ctrl+a
   xdotool type --delay 50 Hello
-  xdotool key --delay 50 Tab ctrl+a
+  keys_to "$dialog" Tab ctrl+a
   xdotool type --delay 50 World
-  xdotool key Return
+  keys_to "$dialog" Return
   wait_gone "$dialog" || fail "OK did not close the Change text dialog"
   exit_from_menu "$main"
   [ "$status" = 0 ] || fail "quelvarin ended with status $status"

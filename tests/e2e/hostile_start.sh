@@ -3,7 +3,7 @@
 # ordinary file, damaged, huge or unreadable; a read-only current directory;
 # no display or one that cannot be reached; a file named on the command line.
 #
-#   hostile_start.sh QUELVARIN
+#   hostile_start.sh QUELVARIN [table | lone-display]
 #
 # Each row of the table runs the program once in a fresh directory and
 # checks the windows that show, the exit status, the program's own lines on
@@ -11,9 +11,11 @@
 set -euo pipefail
 
 quelvarin=$(realpath "$1")
+part=${2:-table}
 
 . "$(dirname "$0")/lib.sh"
 require_tools Xvfb xdotool cmp od mkfifo
+case "$part" in table | lone-display) ;; *) fail "unknown part $part" ;; esac
 e2e_begin
 start_xvfb
 x_display=$DISPLAY
@@ -51,27 +53,33 @@ free_display() {
 unreachable=$(free_display) || fail "no free display number for the unreachable-display row"
 
 # Rows that need a file the program may not read run as an unprivileged
-# user when we are root (root reads any file). That user must be able to
-# enter the row's directory, run the program and reach the display.
+# user when we are root (root reads any file). That user must be able to run
+# the program, so it runs a copy of it in a folder of its own (the build
+# tree may be closed to others), and must reach the display. A row that
+# cannot run that way fails.
 unprivileged=()
-nobody_ok=""
 if [ "$(id -u)" = 0 ]; then
   unprivileged=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
   chmod 711 "$work"
+  mkdir -m 755 "$work/bin"
+  cp "$quelvarin" "$work/bin/quelvarin"
+  chmod 755 "$work/bin/quelvarin"
   mkdir -m 700 "$work/nobody-home"
   chown nobody:nogroup "$work/nobody-home"
-  if ! "${unprivileged[@]}" test -x "$quelvarin"; then
-    nobody_ok="nobody cannot run $quelvarin"
-  elif ! "${unprivileged[@]}" env DISPLAY="$x_display" xdotool getdisplaygeometry >/dev/null 2>&1; then
-    nobody_ok="nobody cannot reach the display $x_display"
-  fi
+  "${unprivileged[@]}" test -x "$work/bin/quelvarin" ||
+    fail "nobody cannot run $work/bin/quelvarin"
+  "${unprivileged[@]}" env DISPLAY="$x_display" xdotool getdisplaygeometry >/dev/null 2>&1 ||
+    fail "nobody cannot reach the display $x_display"
 fi
+# Runs the row as a user who cannot read file $1.
 as_nobody() {
-  [ -z "$nobody_ok" ] || { skip="$nobody_ok"; return 0; }
-  [ ${#unprivileged[@]} -gt 0 ] || return 0
-  chown -R nobody:nogroup .
-  as_user=("${unprivileged[@]}")
-  app_env+=(HOME="$work/nobody-home" XDG_RUNTIME_DIR="$work/nobody-home")
+  if [ ${#unprivileged[@]} -gt 0 ]; then
+    chown -R nobody:nogroup .
+    as_user=("${unprivileged[@]}")
+    quelvarin="$work/bin/quelvarin"
+    app_env+=(HOME="$work/nobody-home" XDG_RUNTIME_DIR="$work/nobody-home")
+  fi
+  ! "${as_user[@]}" cat "$1" >/dev/null 2>&1 || fail "the program's user can read $1"
 }
 
 # --- One row ----------------------------------------------------------------
@@ -96,12 +104,7 @@ run_row() {
   args=()
   as_user=()
   app_env=(QT_QPA_PLATFORM=xcb)
-  skip=""
   eval "$prepare"
-  if [ -n "$skip" ]; then
-    echo "SKIP $name: $skip"
-    return 0
-  fi
   # Any crash would leave a core file here.
   ulimit -c unlimited 2>/dev/null || true
 
@@ -113,22 +116,17 @@ run_row() {
       id=$(wait_window Welcome) || { cat "$work/stderr" >&2; fail "the Welcome dialog did not show"; }
       [ -z "$(other_windows "$id")" ] || fail "another window shows beside the Welcome dialog"
       wait_watched "$work/windows" Welcome || fail "the window watcher did not see the Welcome dialog"
-      xdotool windowfocus --sync "$id"
-      xdotool key Return
+      keys_to "$id" Return
       ;;
     main | main+F5)
       id=$(wait_main_window) || { cat "$work/stderr" >&2; fail "the main window did not show"; }
-      if [ "$step" = main+F5 ]; then
-        xdotool windowfocus --sync "$id"
-        xdotool key F5
-      fi
+      [ "$step" = main ] || keys_to "$id" F5
       exit_from_menu "$id"
       ;;
     box)
       id=$(wait_window quelvarin) || { cat "$work/stderr" >&2; fail "the message box did not show"; }
       [ -z "$(other_windows "$id")" ] || fail "another window shows beside the message box"
-      xdotool windowfocus --sync "$id"
-      xdotool key Return
+      keys_to "$id" Return
       ;;
     none) ;;
     esac
@@ -165,6 +163,7 @@ run_row() {
 
 failed=()
 row() {
+  [ "$part" = table ] || return 0
   if ! (trap stop_started EXIT; run_row "$@"); then
     failed+=("$1")
     echo "FAIL $1" >&2
@@ -172,15 +171,15 @@ row() {
 }
 
 # A settings.dat that is no regular file is no settings file: a first run,
-# and closing writes nothing over it.
+# and closing writes nothing over it but says so.
 row settings-is-directory 'mkdir settings.dat' \
-  'welcome main' 0 '' \
+  'welcome main' 0 'quelvarin: the settings were not saved: settings.dat is not a regular file' \
   'test -d settings.dat && only settings.dat && test -z "$(ls -A settings.dat)"'
 row settings-is-fifo 'mkfifo settings.dat' \
-  'welcome main' 0 '' \
+  'welcome main' 0 'quelvarin: the settings were not saved: settings.dat is not a regular file' \
   'test -p settings.dat && only settings.dat'
 row settings-links-to-dev-zero 'ln -s /dev/zero settings.dat' \
-  'welcome main' 0 '' \
+  'welcome main' 0 'quelvarin: the settings were not saved: /dev/zero is not a regular file' \
   'test "$(readlink settings.dat)" = /dev/zero && only settings.dat'
 # 100 MB that surely do not decode: the grid's pattern code, then a top
 # caption announcing 4294967295 characters, then random bytes. The pattern
@@ -191,13 +190,13 @@ row settings-100-mb-damaged \
   'main' 0 'quelvarin: settings.dat: top caption: ' \
   'holds settings.dat grid_settings && only settings.dat'
 # A file the program may not read: a first run, and the file stays as it is.
-row settings-unreadable 'grid_settings >settings.dat && chmod 000 settings.dat && as_nobody' \
-  'welcome main' 0 '' \
+row settings-unreadable 'grid_settings >settings.dat && chmod 000 settings.dat && as_nobody settings.dat' \
+  'welcome main' 0 'quelvarin: the settings were not saved: settings.dat is read-only' \
   'test "$(stat -c %a settings.dat)" = 0 && holds settings.dat grid_settings && only settings.dat'
 # A read-only current directory: the settings load; a change is not saved,
-# and no file is left beside the old one.
+# it says so, and no file is left beside the old one.
 row read-only-directory 'grid_settings >settings.dat && chmod 555 .' \
-  'main+F5' 0 '' \
+  'main+F5' 0 'quelvarin: the settings were not saved: the directory . is read-only' \
   'holds settings.dat grid_settings && only settings.dat'
 # No display: a plain message, status 1, no core file, no settings file.
 row no-display 'grid_settings >settings.dat; app_env=(-u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE)' \
@@ -246,7 +245,7 @@ row folder-argument '{ grid_settings; printf extra; } >settings.dat && mkdir fol
   'box' 1 'quelvarin: cannot open folder: it is a folder' \
   'holds settings.dat grid_settings && only folder settings.dat'
 row unreadable-file-argument \
-  '{ grid_settings; printf extra; } >settings.dat && echo secret >secret.txt && chmod 000 secret.txt && args=(secret.txt) && as_nobody' \
+  '{ grid_settings; printf extra; } >settings.dat && echo secret >secret.txt && chmod 000 secret.txt && args=(secret.txt) && as_nobody secret.txt' \
   'box' 1 'quelvarin: cannot open secret.txt: Permission denied' \
   'holds settings.dat grid_settings && only secret.txt settings.dat'
 
@@ -255,7 +254,8 @@ row unreadable-file-argument \
 # during the reset fails. The program must not end its own trial connection
 # before Qt has connected, or Qt aborts. Each try is a fresh Xvfb whose first
 # client is the program; a monitor that is not there ends it without any
-# window once Qt has connected.
+# window once Qt has connected. Thirty starts take long under the sanitizers,
+# so this part is a test of its own.
 lone_display() {
   local dir="$work/lone" try display
   xvfb=""
@@ -282,7 +282,7 @@ lone_display() {
   done
   echo "PASS display-with-no-other-client"
 }
-if ! (lone_display); then
+if [ "$part" = lone-display ] && ! (lone_display); then
   failed+=(display-with-no-other-client)
   echo "FAIL display-with-no-other-client" >&2
 fi

@@ -4,7 +4,8 @@
 #
 #   e2e_begin            a fresh work directory $work, removed at exit with
 #                        every process started here
-#   start_xvfb           an Xvfb of its own, 1024 x 768 x 24; sets DISPLAY
+#   start_xvfb [WxH]     an Xvfb of its own, 1024 x 768 x 24 unless WxH is
+#                        given; sets DISPLAY
 #   start_quelvarin DIR [ARGS...]
 #                        runs $quelvarin in DIR; sets app_pid, its standard
 #                        error goes to $work/stderr
@@ -45,8 +46,10 @@ e2e_begin() {
 
 # Xvfb picks a free display number itself and writes it once it is ready, so
 # tests running side by side never share a display.
+# $1, when given, is the screen's size WxH instead of 1024x768.
 start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  local size=${1:-1024x768}
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 100); do
     [ -s "$work/display" ] && break
@@ -56,7 +59,7 @@ start_xvfb() {
   [ -s "$work/display" ] || xvfb_pid=""
   [ -n "$xvfb_pid" ] || fail "no free X display for Xvfb"
   export DISPLAY=":$(head -n 1 "$work/display")"
-  [ "$(xdotool getdisplaygeometry)" = "1024 768" ] || fail "Xvfb screen is not 1024 x 768"
+  [ "$(xdotool getdisplaygeometry)" = "${size/x/ }" ] || fail "Xvfb screen is not $size"
 }
 
 # Runs the program in directory $1 with the arguments that follow, with the
@@ -157,11 +160,57 @@ wait_other_window() {
 geometry() { xdotool getwindowgeometry --shell "$1" | grep -E '^(X|Y|WIDTH|HEIGHT)=' | cut -d= -f2 | tr '\n' ' '; }
 hex() { od -An -v -tx1 "$1" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; }
 
+# The window that has the keyboard now.
+focused_window() { xdotool getwindowfocus -f 2>/dev/null || true; }
+# Waits up to 5 s until window $1 has the keyboard. Nobody else hands it
+# over (there is no window manager), so the program must take it itself.
+wait_focus() {
+  local named
+  for _ in $(seq 50); do
+    [ "$(focused_window)" = "$1" ] && return 0
+    sleep 0.1
+  done
+  named=$(xdotool getwindowname "$1" 2>/dev/null || true)
+  fail "window $1 (\"$named\") does not have the keyboard; window $(focused_window) has it"
+}
+# Presses keys in window $1, once it has the keyboard.
+keys_to() {
+  local window=$1
+  shift
+  wait_focus "$window"
+  xdotool key --delay 50 "$@"
+}
+# Gives window $1 the keyboard as a user's click on it would. Only for steps
+# where a user really has to click: everywhere else the program must take
+# the keyboard itself, which wait_focus checks.
+click_focus() { xdotool windowfocus --sync "$1"; }
+
+# Opens a menu of main window $1 with key $2 (alt+f) and, once the menu has
+# shown, chooses its item with key $3.
+menu_key() {
+  local main=$1
+  keys_to "$main" "$2"
+  wait_other_window "$main" >/dev/null || fail "$2 opened no menu"
+  xdotool key "$3"
+}
+
 # File, Exit through the menu keys in main window $1; the program must end.
 exit_from_menu() {
-  xdotool windowfocus --sync "$1"
-  xdotool key --delay 100 alt+f x
+  menu_key "$1" alt+f x
   wait_exit
+}
+
+# Takes screenshots of the whole screen into $1 until one holds exactly the
+# pixels of image $2, for up to 15 s.
+wait_screen_matches() {
+  local shot=$1 expected=$2 differing=""
+  for _ in $(seq 60); do
+    import -window root PNG24:"$shot"
+    differing=$(compare -metric AE "$shot" "$expected" null: 2>&1 || true)
+    [ "$differing" = 0 ] && return 0
+    sleep 0.25
+  done
+  fail "the screen differs from $(basename "$expected") in $differing pixels"
 }
 
 # Fails unless file $1 holds exactly the bytes of file $2.

@@ -1,0 +1,242 @@
+#include "files/replace_file.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+namespace files {
+namespace {
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+std::string ErrorText(int error)
+{
+    return std::strerror(error);
+}
+
+// The signals that end a program politely; a named temporary file is removed
+// when one of them arrives.
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Holds back SIGINT, SIGTERM and SIGHUP for as long as it lives, so that a
+// name is never left half made or half removed.
+class SignalsHeld {
+public:
+    SignalsHeld()
+    {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int signal : kSignals) sigaddset(&set, signal);
+        pthread_sigmask(SIG_BLOCK, &set, &old_);
+    }
+    ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t old_;
+};
+
+// A short name that no other file in the folder has, whatever the length of
+// the target's name.
+std::string HiddenName()
+{
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    std::string name = ".quelvarin-";
+    for (int i = 0; i < 8; ++i) name += kLetters[random() % 36];
+    return name;
+}
+
+// The owner, group and permission bits of the file being replaced, as far as
+// the user may set them; a set-user-ID or set-group-ID bit only with its owner
+// or group.
+void KeepOwnerAndMode(int fd, const struct stat& old)
+{
+    mode_t mode = old.st_mode & 07777;
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+        mode &= ~S_ISUID;
+        if (::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) mode &= ~S_ISGID;
+    }
+    ::fchmod(fd, mode);
+}
+
+std::optional<std::string> Fill(int fd, const struct stat* old, const Writer& write)
+{
+    if (old != nullptr) KeepOwnerAndMode(fd, *old);
+    std::string error;
+    if (!write(fd, error)) return error.empty() ? ErrorText(EIO) : error;
+    if (::fsync(fd) != 0) return ErrorText(errno);
+    return std::nullopt;
+}
+
+// Gives the unnamed file `fd` the name `name` in `folder`; fails with EEXIST
+// when the name is taken.
+bool Link(int fd, int folder, const std::string& name)
+{
+    char self[48];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    if (::linkat(AT_FDCWD, self, folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    // Without /proc, root can still link the descriptor itself.
+    if (errno != ENOENT || ::access("/proc/self/fd", X_OK) == 0) return false;
+    return ::linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0;
+}
+
+std::optional<std::string> LinkIn(int fd, int folder, const std::string& name, bool replacing)
+{
+    if (!replacing) {
+        if (Link(fd, folder, name)) return std::nullopt;
+        if (errno != EEXIST) return ErrorText(errno);
+    }
+    // A link cannot replace a name, so the complete file gets a hidden name
+    // and is renamed over the old one at once.
+    SignalsHeld held;
+    std::string hidden;
+    for (int attempt = 0;; ++attempt) {
+        hidden = HiddenName();
+        if (Link(fd, folder, hidden)) break;
+        if (errno != EEXIST || attempt == 100) return ErrorText(errno);
+    }
+    if (::renameat(folder, hidden.c_str(), folder, name.c_str()) != 0) {
+        const int error = errno;
+        ::unlinkat(folder, hidden.c_str(), 0);
+        return ErrorText(error);
+    }
+    return std::nullopt;
+}
+
+// The one named temporary file that may exist at a time, for the signal
+// handler: its folder and name.
+volatile sig_atomic_t gHasTemporary = 0;
+int gTemporaryFolder = -1;
+char gTemporaryName[32];
+struct sigaction gPrevious[std::size(kSignals)];
+bool gCaught[std::size(kSignals)];
+
+extern "C" void RemoveTemporaryAndEnd(int signal)
+{
+    if (gHasTemporary) ::unlinkat(gTemporaryFolder, gTemporaryName, 0);
+    gHasTemporary = 0;
+    for (std::size_t i = 0; i < std::size(kSignals); ++i)
+        if (gCaught[i]) ::sigaction(kSignals[i], &gPrevious[i], nullptr);
+    ::raise(signal);  // now with the disposition the program had before
+}
+
+// A temporary file with a name, for file systems that cannot make one
+// without: removed when it goes out of scope before it was renamed, and on
+// SIGINT, SIGTERM and SIGHUP (unless the program ignores them).
+class NamedTemporary {
+public:
+    explicit NamedTemporary(int folder) : folder_(folder)
+    {
+        SignalsHeld held;
+        struct sigaction action {};
+        action.sa_handler = RemoveTemporaryAndEnd;
+        sigemptyset(&action.sa_mask);
+        for (int signal : kSignals) sigaddset(&action.sa_mask, signal);
+        for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+            ::sigaction(kSignals[i], nullptr, &gPrevious[i]);
+            gCaught[i] = gPrevious[i].sa_handler != SIG_IGN;
+            if (gCaught[i]) ::sigaction(kSignals[i], &action, nullptr);
+        }
+    }
+    ~NamedTemporary()
+    {
+        SignalsHeld held;
+        if (fd_ >= 0) ::close(fd_);
+        if (gHasTemporary) ::unlinkat(folder_, gTemporaryName, 0);
+        gHasTemporary = 0;
+        for (std::size_t i = 0; i < std::size(kSignals); ++i)
+            if (gCaught[i]) ::sigaction(kSignals[i], &gPrevious[i], nullptr);
+    }
+    NamedTemporary(const NamedTemporary&) = delete;
+    NamedTemporary& operator=(const NamedTemporary&) = delete;
+
+    bool Create()
+    {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const std::string name = HiddenName();
+            SignalsHeld held;
+            fd_ = ::openat(folder_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+            if (fd_ >= 0) {
+                std::snprintf(gTemporaryName, sizeof gTemporaryName, "%s", name.c_str());
+                gTemporaryFolder = folder_;
+                gHasTemporary = 1;
+                return true;
+            }
+            if (errno != EEXIST) return false;
+        }
+        return false;
+    }
+    int fd() const { return fd_; }
+
+    bool RenameTo(const std::string& name)
+    {
+        SignalsHeld held;
+        if (::renameat(folder_, gTemporaryName, folder_, name.c_str()) != 0) return false;
+        gHasTemporary = 0;
+        return true;
+    }
+
+private:
+    int folder_;
+    int fd_ = -1;
+};
+
+std::optional<std::string> WriteNamed(int folder, const std::string& name, const struct stat* old,
+                                      const Writer& write)
+{
+    NamedTemporary temporary(folder);
+    if (!temporary.Create()) return ErrorText(errno);
+    if (auto error = Fill(temporary.fd(), old, write)) return error;
+    if (!temporary.RenameTo(name)) return ErrorText(errno);
+    return std::nullopt;
+}
+
+// What open() says when the kernel or the file system cannot make a file
+// without a name.
+bool NoUnnamedFiles(int error)
+{
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
+
+}  // namespace
+
+std::optional<std::string> ReplaceFile(const std::string& path, const struct stat* old, const Writer& write)
+{
+    const std::filesystem::path target(path);
+    const std::string folderName = target.has_parent_path() ? target.parent_path().string() : ".";
+    const std::string name = target.filename().string();
+    Descriptor folder(::open(folderName.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0) return ErrorText(errno);
+
+    Descriptor file(::openat(folder.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    if (file.get() < 0) {
+        if (NoUnnamedFiles(errno)) return WriteNamed(folder.get(), name, old, write);
+        return ErrorText(errno);
+    }
+    if (auto error = Fill(file.get(), old, write)) return error;
+    return LinkIn(file.get(), folder.get(), name, old != nullptr);
+}
+
+}  // namespace files
