@@ -85,7 +85,7 @@ std::optional<gdi::PixelBuffer> CFullScreenWnd::BackingStorePixels(const QPainte
 
 void CFullScreenWnd::keyPressEvent(QKeyEvent* event)
 {
-    const int vk = VirtualKeyFromQt(event->key());
+    const int vk = VirtualKeyOf(*event);
     // Alt, F10 and keys pressed with Alt are system keys: not ours.
     if (IsSystemKey(vk, event->modifiers().testFlag(Qt::AltModifier))) return;
     switch (ApplyFullScreenKey(render::Settings(), vk)) {

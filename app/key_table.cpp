@@ -1,5 +1,8 @@
 #include "app/key_table.h"
 
+#include "app/window_system.h"
+
+#include <QKeyEvent>
 #include <Qt>
 
 #include <utility>
@@ -70,6 +73,14 @@ int VirtualKeyFromQt(int qtKey)
         if (qt == qtKey) return vk;
     }
     return VK_NONE;
+}
+
+int VirtualKeyOf(const QKeyEvent& event)
+{
+    const int vk = VirtualKeyFromQt(event.key());
+    if (vk != VK_NONE || event.nativeScanCode() == 0) return vk;
+    const char letter = LatinLetterOfPhysicalKey(event.nativeScanCode());
+    return letter != 0 ? int(letter) : int(VK_NONE);
 }
 
 bool IsSystemKey(int vk, bool altHeld)

@@ -4,6 +4,8 @@
 
 #include "render/display_settings.h"
 
+class QKeyEvent;
+
 namespace app {
 
 // Virtual-key codes the tables name.
@@ -22,6 +24,11 @@ enum VirtualKey : int {
 // The virtual-key code of a Qt key (QKeyEvent::key()); VK_NONE for a key
 // that has none. Letters give their capital's code with or without Shift.
 int VirtualKeyFromQt(int qtKey);
+
+// The virtual-key code of a pressed key. A letter key counts by the key on
+// the keyboard: where the layout puts a letter of another script on it, the
+// key's Latin letter decides (see window_system.h).
+int VirtualKeyOf(const QKeyEvent& event);
 
 // True for a key that arrives as a system key: Alt alone, F10, or any key
 // pressed with Alt held. Neither window's key table sees those.

@@ -44,6 +44,23 @@ CMainFrame::CMainFrame(QScreen* screen, std::function<void()> beforeClose)
     qApp->installEventFilter(this);  // lock keys can change in any window
     new KeyboardReturn(this);
     PlaceOn(screen);
+    ShowResamplingNote();
+}
+
+void CMainFrame::ShowResamplingNote()
+{
+    // Where the desktop will resample the patterns, the status bar says so,
+    // for the monitor the window is on.
+    auto* note = new QLabel;
+    note->hide();
+    statusBar()->addWidget(note);
+    auto update = [this, note] {
+        note->setText(QString::fromStdString(ResamplingNote(*this)));
+        note->setVisible(!note->text().isEmpty());
+    };
+    winId();
+    connect(windowHandle(), &QWindow::screenChanged, note, update);
+    update();
 }
 
 QRect CMainFrame::InitialFrameRect(int screenHeight)

@@ -2,7 +2,7 @@
 // from the height of the screen it opens on.
 #pragma once
 
-#include "app/lock_keys.h"
+#include "app/window_system.h"
 #include "app/string_table.h"
 
 #include <QHash>
@@ -56,6 +56,7 @@ private:
     void CreateToolBar();
     void CreateStatusBar();
     void PlaceOn(QScreen* screen);
+    void ShowResamplingNote();
     void OnCommand(int command);
     // The prompt pane shows `prompt`, or "Ready" when there is none and no
     // menu is open.

@@ -164,7 +164,7 @@ void CQuelvarinView::ShowLowColourWarning()
 
 void CQuelvarinView::keyPressEvent(QKeyEvent* event)
 {
-    const int vk = VirtualKeyFromQt(event->key());
+    const int vk = VirtualKeyOf(*event);
     // Alt, F10 and keys pressed with Alt are system keys: the menu's.
     if (IsSystemKey(vk, event->modifiers().testFlag(Qt::AltModifier))) {
         QWidget::keyPressEvent(event);

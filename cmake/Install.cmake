@@ -29,8 +29,8 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Found at run time rather than linked: the Arial-compatible face and Qt's
-# platform plugins.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fontconfig, qt6-qpa-plugins")
+# Found at run time rather than linked: the Arial-compatible face, Qt's
+# platform plugins for X11 and for Wayland, and the keyboard layouts.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fontconfig, qt6-qpa-plugins, qt6-wayland, xkb-data")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY quelvarin)
 include(CPack)

@@ -199,12 +199,32 @@ row read-only-directory 'grid_settings >settings.dat && chmod 555 .' \
   'main+F5' 0 'quelvarin: the settings were not saved: the directory . is read-only' \
   'holds settings.dat grid_settings && only settings.dat'
 # No display: a plain message, status 1, no core file, no settings file.
-row no-display 'grid_settings >settings.dat; app_env=(-u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)' \
+row no-display 'grid_settings >settings.dat; app_env=(-u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE)' \
   'none' 1 'the DISPLAY variable is not set' \
   'holds settings.dat grid_settings && only settings.dat'
-row unreachable-display "grid_settings >settings.dat; app_env=(-u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=$unreachable)" \
+row unreachable-display "grid_settings >settings.dat; app_env=(-u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE DISPLAY=$unreachable)" \
   'none' 1 "cannot open the display \"$unreachable\" named in the DISPLAY variable." \
   'holds settings.dat grid_settings && only settings.dat'
+# A Wayland session whose compositor is gone, with no X display or one that
+# cannot be reached either.
+row unreachable-wayland-no-x 'grid_settings >settings.dat; app_env=(-u DISPLAY -u QT_QPA_PLATFORM XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=quelvarin-gone)' \
+  'none' 1 'no display: the Wayland display "quelvarin-gone" cannot be reached, and the DISPLAY variable is not set.' \
+  'holds settings.dat grid_settings && only settings.dat'
+row unreachable-wayland-and-x "grid_settings >settings.dat; app_env=(-u QT_QPA_PLATFORM WAYLAND_DISPLAY=quelvarin-gone DISPLAY=$unreachable)" \
+  'none' 1 "no display: the Wayland display \"quelvarin-gone\" cannot be reached, and neither can the display \"$unreachable\" named in the DISPLAY variable." \
+  'holds settings.dat grid_settings && only settings.dat'
+# QT_QPA_PLATFORM chooses over the session: X11 without an X display, or
+# Wayland without a compositor, is no display even with the other at hand.
+row platform-xcb-in-wayland-session 'grid_settings >settings.dat; app_env=(-u DISPLAY QT_QPA_PLATFORM=xcb XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=quelvarin-gone)' \
+  'none' 1 'no display: the DISPLAY variable is not set.' \
+  'holds settings.dat grid_settings && only settings.dat'
+row platform-wayland-with-x-at-hand 'grid_settings >settings.dat; app_env=(-u XDG_SESSION_TYPE QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=quelvarin-gone)' \
+  'none' 1 'quelvarin: cannot reach the Wayland display "quelvarin-gone".' \
+  'holds settings.dat grid_settings && only settings.dat'
+# A Wayland session with an X display at hand: the program shows on X.
+row unreachable-wayland-x-works 'grid_settings >settings.dat; app_env=(-u QT_QPA_PLATFORM XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=quelvarin-gone)' \
+  'main+F5' 0 '' \
+  'holds settings.dat bars100_settings && only settings.dat'
 # A file named on the command line that opens: accepted and left alone.
 row readable-file-argument 'grid_settings >settings.dat && echo notes >notes.txt && args=(notes.txt)' \
   'main+F5' 0 '' \

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Letter keys on a keyboard layout that is not Latin, in the real program
+# under Xvfb: the keys count by their place on the keyboard.
+#
+#   keyboard_layout_e2e.sh QUELVARIN QUELVARIN_RENDER LAYOUT
+#
+# LAYOUT is `us` or `ru`. With setxkbmap LAYOUT the script presses the
+# physical keys L and T in the view (thick lines, text off), F (full
+# screen), G in full screen (green off), compares a screenshot with
+# quelvarin-render, presses F again (which closes full screen), and checks
+# the bytes of the settings file that File, Exit writes. On `ru` the keys
+# carry the Cyrillic letters д, е, а and п, and act all the same.
+set -euo pipefail
+
+quelvarin=$(realpath "$1")
+render=$(realpath "$2")
+layout=$3
+
+. "$(dirname "$0")/lib.sh"
+require_tools Xvfb xdotool setxkbmap xkbcomp import compare cmp od
+e2e_begin
+start_xvfb
+
+# The symbols the layout puts on the keys L, T, F and G of a US keyboard.
+case "$layout" in
+us) key_l=l key_t=t key_f=f key_g=g ;;
+ru) key_l=Cyrillic_de key_t=Cyrillic_ie key_f=Cyrillic_a key_g=Cyrillic_pe ;;
+*) fail "unknown layout $layout" ;;
+esac
+setxkbmap -layout "$layout"
+setxkbmap -query | grep -qx "layout: *$layout" || fail "setxkbmap did not set $layout"
+# xdotool must find each symbol on a key of the layout, or it would type it
+# through a spare key of its own and the test would prove nothing.
+xkbcomp -xkb "$DISPLAY" - 2>/dev/null | grep -qw "$key_l" || fail "no key carries $key_l on the $layout layout"
+
+mkdir "$work/run"
+grid_settings >"$work/run/settings.dat"
+start_quelvarin "$work/run"
+main=$(wait_main_window) || { cat "$work/stderr" >&2; fail "the main window did not show"; }
+
+xdotool windowfocus --sync "$main"
+xdotool key --delay 50 "$key_l" "$key_t" "$key_f"
+full=$(wait_other_window "$main") || fail "the F key ($key_f) did not open the full screen"
+
+xdotool windowfocus --sync "$full"
+xdotool key "$key_g"
+sleep 0.5
+[ -n "$(other_windows "$main")" ] || fail "the G key ($key_g) closed the full screen"
+import -window root PNG24:"$work/screen.png"
+"$render" --size 1024x768 --channels rb --thick-lines --no-text grid "$work/expected.png"
+differing=$(compare -metric AE "$work/screen.png" "$work/expected.png" null: 2>&1 || true)
+[ "$differing" = 0 ] || fail "full screen differs from quelvarin-render in $differing pixels"
+
+# F is no key of the full-screen window: it closes it.
+xdotool key "$key_f"
+wait_gone "$full" || fail "the F key ($key_f) did not close the full screen"
+
+exit_from_menu "$main"
+[ "$status" = 0 ] || fail "quelvarin ended with status $status"
+# The grid, the usual captions, text off, thick lines.
+printf '\x02\x00\x00\x00\x09Quelvarin\x0e\xa9Vorandelkisto\x09Quelvarin\x0e\xa9Vorandelkisto\x00\x00\x00\x00\x01\x00\x00\x00' >"$work/expected.dat"
+expect_bytes "$work/run/settings.dat" "$work/expected.dat"
+echo "PASS ($layout)"
