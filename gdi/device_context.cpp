@@ -243,15 +243,17 @@ void DeviceContext::JoinNeighbouringRows(int row, const RowLines& line, Pixel va
     }
     if (rowLines_.size() != static_cast<std::size_t>(target_.height))
         rowLines_.assign(static_cast<std::size_t>(target_.height), RowLines{});
+    // The lines of a unit drawn last in one pen width are what shows there:
+    // a line of another width replaces the record, one of the same width adds
+    // its columns.
     RowLines& record = rowLines_[static_cast<std::size_t>(row)];
-    if (record.drawing != drawing_ || record.unit != line.unit) {
+    if (record.drawing != drawing_ || record.unit != line.unit || record.top != line.top ||
+        record.bottom != line.bottom) {
         record = line;
         return;
     }
     record.left = std::min(record.left, line.left);
     record.right = std::max(record.right, line.right);
-    record.top = std::min(record.top, line.top);
-    record.bottom = std::max(record.bottom, line.bottom);
 }
 
 COLORREF DeviceContext::SetTextColor(COLORREF colour)

@@ -94,8 +94,9 @@ private:
     void WritePendingColumns();
 
     // The horizontal lines of logical row `unit` whose path lies on one pixel
-    // row: the columns their widest rows cover and the rows their pens cover,
-    // both included. Kept for each pixel row, for the current drawing only.
+    // row, drawn last in one pen width: the columns their widest rows cover
+    // and the rows their pen covers, both included. Kept for each pixel row,
+    // for the current drawing only.
     struct RowLines {
         unsigned drawing = 0;
         int unit = 0;

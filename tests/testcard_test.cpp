@@ -336,6 +336,95 @@ TEST(TestCardCircle, SharedRowsEndAsTheLaterBandDrawsThem)
     ExpectLandmarks(card, marks);
 }
 
+// --- Bands at screens larger than the canvas ------------------------------------
+
+// A band of the circle: a canvas column and the first and last canvas rows
+// where it shows one colour there.
+struct BandColumn {
+    int x, firstRow, lastRow;
+    gdi::Pixel colour;
+    const char* what;
+};
+
+constexpr BandColumn kBandColumns[] = {
+    {1600, 111, 200, kWhite, "top cap"},
+    {1600, 201, 380, kBlack, "upper caption band's window"},
+    {1100, 381, 560, kWhite, "white band"},
+    {900, 561, 740, kBlack, "pulse band between two blocks"},
+    {700, 741, 1099, kYellow75, "colour-bar band, Yellow75"},
+    {700, 1101, 1180, kBlack, "centre band above the cross, thin or thick"},
+    {650, 1281, 1640, kBlack, "grating band, left of the gratings"},
+    {1300, 1641, 1820, kGrey40, "Grey40 step"},
+    {900, 1821, 2000, kWhite, "lower caption band"},
+    {1200, 2001, 2190, kYellow75, "bottom cap, Yellow75"},
+    {1600, 2001, 2269, kRed75, "bottom cap's Red75 stripe"},
+};
+
+struct ScreenCase {
+    const char* name;
+    int width, height;
+    render::CanvasFit fit;
+    std::int32_t thickLines;
+};
+
+class TestCardBands : public testing::TestWithParam<ScreenCase> {};
+
+// Where a canvas row is taller than a pixel, every pixel row of a band is
+// the band's colour from its first canvas row to its last: no row of the
+// grey field or the grid shows between two rows of the band.
+TEST_P(TestCardBands, EveryPixelRowOfABandColumnHasTheBandsColour)
+{
+    const ScreenCase& t = GetParam();
+    gdi::Image image(t.width, t.height, kUntouched);
+    gdi::DeviceContext dc(image.buffer(), {t.width, t.height, 0});
+    render::MapCanvas(dc, t.width, t.height, t.fit);
+    render::DrawPattern(dc, render::PATTERN_TESTCARD, 255, 255, 255, 0, t.thickLines, "", "");
+    const gdi::Mapping& m = dc.mapping();
+    for (const BandColumn& band : kBandColumns) {
+        const int x = m.ToDeviceX(band.x);
+        const int top = m.ToDeviceY(band.firstRow), bottom = m.ToDeviceY(band.lastRow);
+        int wrong = 0, firstWrong = -1;
+        for (int y = top; y <= bottom; ++y) {
+            if (image.at(x, y) == band.colour) continue;
+            if (wrong++ == 0) firstWrong = y;
+        }
+        EXPECT_EQ(wrong, 0) << band.what << ": column " << x << ", rows " << top << " to " << bottom
+                            << ", first wrong row " << firstWrong << " is "
+                            << (firstWrong >= 0 ? Hex(image.at(x, firstWrong)) : "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, TestCardBands,
+    testing::Values(
+        ScreenCase{"Stretched4000x3000", 4000, 3000, render::CanvasFit::Stretch, 0},
+        ScreenCase{"Window5120x2750", 5120, 2750, render::CanvasFit::KeepAspect, 0},
+        ScreenCase{"Stretched3840x2880", 3840, 2880, render::CanvasFit::Stretch, 0},
+        // A canvas row 2.5 pixels tall.
+        ScreenCase{"Stretched2400x6000", 2400, 6000, render::CanvasFit::Stretch, 0},
+        ScreenCase{"Stretched4000x3000Thick", 4000, 3000, render::CanvasFit::Stretch, 1},
+        ScreenCase{"Stretched2400x6000Thick", 2400, 6000, render::CanvasFit::Stretch, 1}),
+    [](const testing::TestParamInfo<ScreenCase>& info) { return std::string(info.param.name); });
+
+// Scaled up, the grid's lines outside the circle keep the width of their
+// pen: at 4000 × 3000 one pixel, 10 with thick lines (8 units × 1.25).
+TEST(TestCardScaled, GridLinesOutsideTheCircleKeepTheirWidth)
+{
+    for (std::int32_t thick : {0, 1}) {
+        gdi::Image image(4000, 3000, kUntouched);
+        {
+            gdi::DeviceContext dc(image.buffer(), {4000, 3000, 0});
+            render::MapCanvas(dc, 4000, 3000, render::CanvasFit::Stretch);
+            render::DrawPattern(dc, render::PATTERN_TESTCARD, 255, 255, 255, 0, thick, "", "");
+        }
+        // Column 200 (canvas 160) crosses the grid's rows between the
+        // castellations and the side blocks.
+        int white = 0;
+        for (int y = 0; y < 3000; ++y) white += image.at(200, y) == kWhite;
+        EXPECT_EQ(white, (thick ? 10 : 1) * 14) << "thick " << thick;
+    }
+}
+
 // --- Frequency gratings ------------------------------------------------------
 
 TEST(TestCardGratings, LineCount1600)
