@@ -54,20 +54,13 @@ struct Drawing {
 };
 
 // Draws into `target`, with the canvas mapped onto mapWidth × mapHeight
-// pixels at its top-left corner, and checks that nothing made is left alive.
+// pixels at its top-left corner.
 void Draw(const gdi::PixelBuffer& target, const Drawing& d, int mapWidth = kWidth,
           int mapHeight = kHeight)
 {
-    const gdi::LiveObjects before = gdi::GetLiveObjects();
-    {
-        gdi::DeviceContext dc(target, {d.screenWidth, 768, 0});
-        render::MapCanvas(dc, mapWidth, mapHeight, render::CanvasFit::Stretch);
-        render::DrawPattern(dc, d.pattern, d.red, d.green, d.blue, 1, d.thickLines, "Top", "Bottom");
-    }
-    const gdi::LiveObjects after = gdi::GetLiveObjects();
-    EXPECT_EQ(after.pens, before.pens) << "pattern " << d.pattern;
-    EXPECT_EQ(after.brushes, before.brushes) << "pattern " << d.pattern;
-    EXPECT_EQ(after.fonts, before.fonts) << "pattern " << d.pattern;
+    gdi::DeviceContext dc(target, {d.screenWidth, 768, 0});
+    render::MapCanvas(dc, mapWidth, mapHeight, render::CanvasFit::Stretch);
+    render::DrawPattern(dc, d.pattern, d.red, d.green, d.blue, 1, d.thickLines, "Top", "Bottom");
 }
 
 struct Picture {

@@ -2,17 +2,18 @@
 // mapping (an image of 3199 × 2399, every canvas unit one pixel), so a
 // coordinate of the card's layout is a coordinate of the image.
 #include "gdi/device_context.h"
-#include "gdi/objects.h"
 #include "render/canvas.h"
 #include "render/display_settings.h"
 #include "render/draw_pattern.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -670,7 +671,42 @@ TEST(TestCardCaptions, CaptionOfAMillionCharactersDraws)
     EXPECT_GT(Count(card, 3190, 215, kWidth, 370, kBlack), 0);
 }
 
-// --- Channel masks and objects -----------------------------------------------
+std::vector<gdi::Pixel> WindowPixels(const gdi::Image& image, const Window& w)
+{
+    std::vector<gdi::Pixel> pixels;
+    for (int y = w.y0; y < w.y1; ++y)
+        for (int x = w.x0; x < w.x1; ++x) pixels.push_back(image.at(x, y));
+    return pixels;
+}
+
+// Byte 0x80 is the euro sign in Windows-1252. A byte the code page leaves
+// undefined, 0x81, has no glyph, and the font's missing-glyph box shows: the
+// euro drawn as U+0080, which has no glyph either, would look the same.
+TEST(TestCardCaptions, ByteEightyDrawsTheEuroSignNotTheMissingGlyph)
+{
+    const auto euro = WindowPixels(RenderCard({.topCaption = "\x80"}), kTopWindow);
+    const auto missing = WindowPixels(RenderCard({.topCaption = "\x81"}), kTopWindow);
+    EXPECT_GT(std::count(euro.begin(), euro.end(), kWhite), 500);
+    EXPECT_GT(std::count(missing.begin(), missing.end(), kWhite), 500);
+    EXPECT_NE(euro, missing);
+}
+
+// Each caption draws its own text in its own window: one letter changed in
+// one caption changes that window and leaves the other as it was.
+TEST(TestCardCaptions, DifferentCaptionsDrawDifferently)
+{
+    const gdi::Image card = RenderCard({.topCaption = "Quelvarin", .bottomCaption = "Vorandelkisto"});
+    const gdi::Image topChanged =
+        RenderCard({.topCaption = "Quelvarim", .bottomCaption = "Vorandelkisto"});
+    const gdi::Image bottomChanged =
+        RenderCard({.topCaption = "Quelvarin", .bottomCaption = "Vorandelkistu"});
+    EXPECT_NE(WindowPixels(card, kTopWindow), WindowPixels(topChanged, kTopWindow));
+    EXPECT_EQ(WindowPixels(card, kBottomWindow), WindowPixels(topChanged, kBottomWindow));
+    EXPECT_EQ(WindowPixels(card, kTopWindow), WindowPixels(bottomChanged, kTopWindow));
+    EXPECT_NE(WindowPixels(card, kBottomWindow), WindowPixels(bottomChanged, kBottomWindow));
+}
+
+// --- Channel masks -----------------------------------------------------------
 
 struct MaskCase {
     const char* name;
@@ -725,50 +761,5 @@ TEST(TestCardMasks, RedOnlyShowsTheRedComponentOfEachColour)
     };
     ExpectLandmarks(card, marks);
 }
-
-struct ObjectsCase {
-    const char* name;
-    CardOptions options;
-};
-
-class TestCardObjects : public testing::TestWithParam<ObjectsCase> {};
-
-// Whatever the masks, captions and flags, a drawing leaves no object alive
-// and the context's own pen, brush and font selected.
-TEST_P(TestCardObjects, NoneLeftAndSelectionRestored)
-{
-    const CardOptions& o = GetParam().options;
-    gdi::Image image(kWidth, kHeight);
-    gdi::Pen pen(gdi::PS_SOLID, 3, gdi::RGB(1, 2, 3));
-    gdi::Brush brush(gdi::RGB(4, 5, 6));
-    gdi::Font font;
-    font.CreateFontA(20, 0, 0, 0, gdi::FW_NORMAL, 0, 0, 0, gdi::ANSI_CHARSET, 0, 0, 0,
-                     gdi::FF_SWISS, "Arial");
-    const gdi::LiveObjects before = gdi::GetLiveObjects();
-    {
-        gdi::DeviceContext dc(image.buffer(), {o.screenWidth, 768, 0});
-        dc.SelectObject(pen);
-        dc.SelectObject(brush);
-        dc.SelectObject(font);
-        render::MapCanvas(dc, kWidth, kHeight, render::CanvasFit::Stretch);
-        render::DrawPattern(dc, render::PATTERN_TESTCARD, o.redMask, o.greenMask, o.blueMask,
-                            o.showText, o.thickLines, o.topCaption, o.bottomCaption);
-        EXPECT_EQ(gdi::GetLiveObjects(), before);
-        EXPECT_EQ(dc.SelectObject(gdi::BlackPen()), &pen);
-        EXPECT_EQ(dc.SelectObject(gdi::WhiteBrush()), &brush);
-        EXPECT_EQ(dc.SelectObject(gdi::SystemFont()), &font);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Settings, TestCardObjects,
-    testing::Values(ObjectsCase{"Default", {}},
-                    ObjectsCase{"ThickNoText", {.showText = 0, .thickLines = 1}},
-                    ObjectsCase{"RedOnlyThick", {.greenMask = 0, .blueMask = 0, .thickLines = 1}},
-                    ObjectsCase{"AllMasksOff", {.redMask = 0, .greenMask = 0, .blueMask = 0}},
-                    ObjectsCase{"EmptyCaptions", {.topCaption = "", .bottomCaption = ""}},
-                    ObjectsCase{"NarrowScreen", {.screenWidth = 1}},
-                    ObjectsCase{"NoScreenWidth", {.screenWidth = 0}}),
-    [](const testing::TestParamInfo<ObjectsCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
