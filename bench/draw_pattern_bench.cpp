@@ -63,17 +63,21 @@ void Draw(benchmark::State& state, Size size, int code, std::int32_t thickLines)
 
 // Keeps each benchmark's median time per iteration over its repetitions, to
 // print the ratios at the end. The machine may be shared: the median of a few
-// repetitions is steadier than one run.
+// repetitions is steadier than one run, and the CPU time counts no other
+// program's turns, as the wall-clock time does.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& r : runs)
             if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                times[r.run_name.function_name] = r.GetAdjustedRealTime();
+                times[r.run_name.function_name] = {r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> times;
+    struct Times {
+        double wall, cpu;
+    };
+    std::map<std::string, Times> times;
 };
 
 void Register(const std::string& name, auto function, auto... arguments)
@@ -89,8 +93,11 @@ void PrintRatio(const RatioReporter& reporter, const std::string& fill, const st
 {
     const auto f = reporter.times.find(fill);
     const auto d = reporter.times.find(draw);
-    if (f == reporter.times.end() || d == reporter.times.end() || f->second <= 0) return;
-    std::printf("  %-11s %-12s %-5s %6.2f x fill\n", size, name, lines, d->second / f->second);
+    if (f == reporter.times.end() || d == reporter.times.end() || f->second.wall <= 0 ||
+        f->second.cpu <= 0)
+        return;
+    std::printf("  %-11s %-12s %-5s %6.2f x fill (CPU time), %6.2f x (wall clock)\n", size, name,
+                lines, d->second.cpu / f->second.cpu, d->second.wall / f->second.wall);
 }
 
 }  // namespace

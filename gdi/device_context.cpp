@@ -116,17 +116,19 @@ void DeviceContext::AddVerticalLine(int x, int unit, int y0, int y1, int width, 
 {
     const raster::PenTip tip(width);
     const raster::Box body = raster::VerticalBody(tip, x, y0, y1);
-    AddColumns(body.x0, body.x1, unit, body.y0, body.y1, value);
+    // A body wholly outside the target joins nothing; its caps may still
+    // reach in, over rows of the gathered bodies drawn before it.
+    if (!AddColumns(body.x0, body.x1, unit, body.y0, body.y1, value)) WritePendingColumns();
     raster::VerticalCaps(target_, tip, x, y0, y1, value);
 }
 
-void DeviceContext::AddColumns(int x0, int x1, int unit, int top, int bottom, Pixel value)
+bool DeviceContext::AddColumns(int x0, int x1, int unit, int top, int bottom, Pixel value)
 {
     top = std::max(top, 0);
     bottom = std::min(bottom, target_.height);
     x0 = std::max(x0, 0);
     x1 = std::min(x1, target_.width);
-    if (x0 >= x1 || top >= bottom) return;
+    if (x0 >= x1 || top >= bottom) return false;
     if (!pending_.empty() && (top != pending_.top || bottom != pending_.bottom)) WritePendingColumns();
     if (pending_.row.empty()) {
         pending_.row.resize(static_cast<std::size_t>(target_.width));
@@ -146,6 +148,7 @@ void DeviceContext::AddColumns(int x0, int x1, int unit, int top, int bottom, Pi
     }
     pending_.left = std::min(pending_.left, x0);
     pending_.right = std::max(pending_.right, x1 - 1);
+    return true;
 }
 
 // Where one logical unit is more than a pixel wide, the columns of units x

@@ -89,7 +89,7 @@ private:
         bool empty() const { return right < left; }
     };
     void AddVerticalLine(int x, int unit, int y0, int y1, int width, Pixel value);
-    void AddColumns(int x0, int x1, int unit, int top, int bottom, Pixel value);
+    bool AddColumns(int x0, int x1, int unit, int top, int bottom, Pixel value);
     void CloseGapsBetweenNeighbouringUnits();
     void WritePendingColumns();
 

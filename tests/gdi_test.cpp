@@ -322,20 +322,23 @@ TEST(Line, AtOnePixelPerUnitEveryLineIsThePenSweptAlongIt)
         for (int x = 0; x < 80; ++x) ASSERT_EQ(drawn.at(x, y), swept.at(x, y)) << x << "," << y;
 }
 
-// The same for wide vertical lines one at a time, at every offset from the
-// buffer's edges that reaches into a cap or the body.
+// The same for wide vertical lines, at every offset from the buffer's edges
+// that reaches into a cap or the body, each drawn over a gathered line of the
+// whole height: its caps show over that line even where its body lies
+// outside the buffer.
 TEST(Line, WideVerticalLineIsABodyAndTwoCapsAtEveryWidthAndEdge)
 {
     for (int width : {2, 3, 4, 5, 6, 7, 8, 11, 16, 33, 64}) {
         for (int top = -width; top <= width; ++top) {
             for (int bottom : {top, top + 1, top + width, 30 - width / 2, 40}) {
+                const int x = width / 2 - 1;
                 Image drawn(40, 32), swept(40, 32);
                 {
                     DeviceContext dc(drawn.buffer(), {40, 32, 0});
-                    DrawLines(dc, {{width / 2 - 1, bottom, width / 2 - 1, top, width, 'W'}});
+                    DrawLines(dc, {{x, 0, x, 31, width, 'R'}, {x, bottom, x, top, width, 'W'}});
                 }
-                gdi::raster::Line(swept.buffer(), {width / 2 - 1, bottom}, {width / 2 - 1, top}, width,
-                                  kWhite);
+                gdi::raster::Line(swept.buffer(), {x, 0}, {x, 31}, width, kRed);
+                gdi::raster::Line(swept.buffer(), {x, bottom}, {x, top}, width, kWhite);
                 for (int y = 0; y < 32; ++y)
                     for (int x = 0; x < 40; ++x)
                         ASSERT_EQ(drawn.at(x, y), swept.at(x, y))

@@ -451,7 +451,7 @@ TEST(Ramps, SawRisesColumnByColumnWhenScaled)
     // on each column and the later one shows; at 3840 a canvas unit is wider
     // than a pixel, and neighbouring lines still leave no column between them;
     // at 7680 a unit is 2.4 pixels and each line's pen 2 pixels wide.
-    for (const auto [w, h] : {std::pair{1024, 768}, std::pair{3840, 2880}, std::pair{7680, 4320}}) {
+    for (const auto& [w, h] : {std::pair{1024, 768}, std::pair{3840, 2880}, std::pair{7680, 4320}}) {
         Picture p{gdi::Image(w, h, ToPixel(kUntouched))};
         Draw(p.image.buffer(), {.pattern = render::PATTERN_SAW, .screenWidth = w}, w, h);
         EXPECT_EQ(p.at(0, h / 2), Grey(0)) << w;
