@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 namespace gdi::raster {
+namespace {
 
 void FillRow(const PixelBuffer& b, int y, int x0, int x1, Pixel value)
 {
@@ -15,8 +16,6 @@ void FillRow(const PixelBuffer& b, int y, int x0, int x1, Pixel value)
     if (x0 >= x1) return;
     std::fill_n(b.row(y) + x0, x1 - x0, value);
 }
-
-namespace {
 
 // Fills column x over rows [y0, y1), stepping by the row pitch.
 void FillColumn(const PixelBuffer& b, int x, int y0, int y1, Pixel value)

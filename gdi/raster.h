@@ -53,9 +53,6 @@ struct Box {
 Box VerticalBody(const PenTip& tip, int x, int y0, int y1);
 void VerticalCaps(const PixelBuffer& buffer, const PenTip& tip, int x, int y0, int y1, Pixel value);
 
-// Fills [x0, x1) of row y, clipped.
-void FillRow(const PixelBuffer& buffer, int y, int x0, int x1, Pixel value);
-
 // The figures of Rectangle and Ellipse, over the device box [x0, x1) × [y0, y1)
 // (already normalised): the inside filled with `fill`, then the outline in a
 // pen of `width` pixels. Frame::Inside keeps a wide outline inside the box.
