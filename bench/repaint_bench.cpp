@@ -1,7 +1,8 @@
-// The full-screen window's repaint at 3840 x 2160 against DrawPattern alone:
-// what the window adds to the renderer's own cost on every key.
+// The full-screen window's repaint at 3840 x 2160 and at 7680 x 4320 against
+// DrawPattern alone: what the window adds to the renderer's own cost on every
+// key.
 //
-// Runs on Qt's offscreen platform with one 3840 x 2160 screen.
+// Runs on Qt's offscreen platform with a 3840 x 2160 and a 7680 x 4320 screen.
 #include "app/full_screen_wnd.h"
 #include "gdi/device_context.h"
 #include "render/canvas.h"
@@ -16,19 +17,26 @@
 
 namespace {
 
-constexpr int kWidth = 3840;
-constexpr int kHeight = 2160;
+// The screen as wide as the benchmark's first argument, in device pixels.
+QScreen* Screen(const benchmark::State& state)
+{
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen->size().width() == state.range(0)) return screen;
+    return QGuiApplication::primaryScreen();
+}
 
 // DrawPattern into a buffer of the screen's size, stretched like the
 // full-screen window.
 void BM_DrawPatternAlone(benchmark::State& state)
 {
-    render::Settings().pattern = static_cast<std::int32_t>(state.range(0));
+    render::Settings().pattern = static_cast<std::int32_t>(state.range(1));
     const render::DisplaySettings& s = render::Settings();
-    gdi::Image image(kWidth, kHeight);
+    const QSize size = Screen(state)->size();
+    const int width = size.width(), height = size.height();
+    gdi::Image image(width, height);
     for (auto _ : state) {
-        gdi::DeviceContext dc(image.buffer(), {kWidth, kHeight, 0});
-        render::MapCanvas(dc, kWidth, kHeight, render::CanvasFit::Stretch);
+        gdi::DeviceContext dc(image.buffer(), {width, height, 0});
+        render::MapCanvas(dc, width, height, render::CanvasFit::Stretch);
         render::DrawPattern(dc, s.pattern, s.redMask, s.greenMask, s.blueMask, s.showText,
                             s.thickLines, s.topCaption, s.bottomCaption);
         benchmark::DoNotOptimize(image.data());
@@ -40,11 +48,12 @@ void BM_DrawPatternAlone(benchmark::State& state)
 // backing store, and the flush that hands the pixels to the window system.
 void BM_FullScreenRepaint(benchmark::State& state)
 {
-    render::Settings().pattern = static_cast<std::int32_t>(state.range(0));
-    app::CFullScreenWnd* window = app::CFullScreenWnd::Open(QGuiApplication::primaryScreen());
+    render::Settings().pattern = static_cast<std::int32_t>(state.range(1));
+    QScreen* screen = Screen(state);
+    app::CFullScreenWnd* window = app::CFullScreenWnd::Open(screen);
     for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
-    if (window->buffer().size() != QSize(kWidth, kHeight)) {
-        state.SkipWithError("the full-screen window is not 3840 x 2160");
+    if (window->buffer().size() != screen->size()) {
+        state.SkipWithError("the full-screen window is not the screen's size");
     }
     for (auto _ : state) {
         window->repaint();
@@ -52,10 +61,13 @@ void BM_FullScreenRepaint(benchmark::State& state)
     delete window;
 }
 
-// The patterns: test card, grid, colour bars 100 %, saw, steps.
+// Each screen, by its width, with the patterns: test card, grid, colour bars
+// 100 %, saw, steps.
 void Patterns(benchmark::internal::Benchmark* b)
 {
-    for (int code : {1, 2, 11, 6, 9}) b->Arg(code);
+    for (int width : {3840, 7680})
+        for (int code : {1, 2, 11, 6, 9}) b->Args({width, code});
+    b->ArgNames({"width", "pattern"});
     b->Unit(benchmark::kMillisecond);
 }
 

@@ -4,6 +4,7 @@
 #include "gdi/text.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <utility>
 
@@ -55,7 +56,7 @@ void DeviceContext::DrawFigure(Figure figure, int left, int top, int right, int 
     if (a.x > b.x) std::swap(a.x, b.x);
     if (a.y > b.y) std::swap(a.y, b.y);
     const auto frame = pen_->style() == PS_INSIDEFRAME ? raster::Frame::Inside : raster::Frame::Centred;
-    Flush();
+    WritePendingColumns();
     figure(target_, a.x, a.y, b.x, b.y, DevicePenWidth(), frame, ToPixel(pen_->colour()),
            ToPixel(brush_->colour()));
 }
@@ -77,26 +78,58 @@ void DeviceContext::MoveTo(int x, int y)
 
 void DeviceContext::LineTo(int x, int y)
 {
+    const int fromUnit = position_.y;
     const Point a = mapping_.ToDevice(position_);
     const Point b = mapping_.ToDevice({x, y});
     const int width = DevicePenWidth();
+    const Pixel value = ToPixel(pen_->colour());
     position_ = {x, y};
-    if (width == 1 && a.x == b.x && a.y != b.y) {
-        // The end point is left out: rows [a, b) downwards, (b, a] upwards.
-        if (a.y < b.y) AddColumn(a.x, x, a.y, b.y, ToPixel(pen_->colour()));
-        else AddColumn(a.x, x, b.y + 1, a.y + 1, ToPixel(pen_->colour()));
+    if (a.x == b.x && a.y != b.y) {
+        if (width > 1) AddVerticalLine(a.x, x, std::min(a.y, b.y), std::max(a.y, b.y), width, value);
+        // A 1-pixel line leaves out its end point: rows [a, b) downwards,
+        // (b, a] upwards.
+        else if (a.y < b.y) AddVerticalLine(a.x, x, a.y, b.y - 1, 1, value);
+        else AddVerticalLine(a.x, x, b.y + 1, a.y, 1, value);
         return;
     }
-    Flush();
-    raster::Line(target_, a, b, width, ToPixel(pen_->colour()));
+    WritePendingColumns();
+    raster::Line(target_, a, b, width, value);
+    if (fromUnit != y || (width == 1 && a.x == b.x)) return;
+    // A horizontal line in logical row y: the columns of its widest row and
+    // the rows of its pen.
+    const raster::PenTip tip(width);
+    RowLines line{drawing_, y, std::min(a.x, b.x), std::max(a.x, b.x), a.y + tip.first(),
+                  a.y + tip.first() + tip.width() - 1};
+    if (width == 1) {
+        if (a.x < b.x) --line.right;  // the end point is left out
+        else ++line.left;
+    } else {
+        line.left += tip.left(tip.widestFirst());
+        line.right += tip.right(tip.widestFirst());
+    }
+    JoinNeighbouringRows(a.y, line, value);
 }
 
-void DeviceContext::AddColumn(int x, int unit, int top, int bottom, Pixel value)
+// The body of a vertical line joins the gathered ones; its caps, which lie
+// above and below the rows of every gathered body, are written at once.
+void DeviceContext::AddVerticalLine(int x, int unit, int y0, int y1, int width, Pixel value)
+{
+    const raster::PenTip tip(width);
+    const raster::Box body = raster::VerticalBody(tip, x, y0, y1);
+    // A body wholly outside the target joins nothing; its caps may still
+    // reach in, over rows of the gathered bodies drawn before it.
+    if (!AddColumns(body.x0, body.x1, unit, body.y0, body.y1, value)) WritePendingColumns();
+    raster::VerticalCaps(target_, tip, x, y0, y1, value);
+}
+
+bool DeviceContext::AddColumns(int x0, int x1, int unit, int top, int bottom, Pixel value)
 {
     top = std::max(top, 0);
     bottom = std::min(bottom, target_.height);
-    if (x < 0 || x >= target_.width || top >= bottom) return;
-    if (!pending_.empty() && (top != pending_.top || bottom != pending_.bottom)) Flush();
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, target_.width);
+    if (x0 >= x1 || top >= bottom) return false;
+    if (!pending_.empty() && (top != pending_.top || bottom != pending_.bottom)) WritePendingColumns();
     if (pending_.row.empty()) {
         pending_.row.resize(static_cast<std::size_t>(target_.width));
         pending_.covered.resize(static_cast<std::size_t>(target_.width));
@@ -105,20 +138,24 @@ void DeviceContext::AddColumn(int x, int unit, int top, int bottom, Pixel value)
     if (pending_.empty()) {
         pending_.top = top;
         pending_.bottom = bottom;
-        pending_.left = pending_.right = x;
+        pending_.left = x0;
+        pending_.right = x1 - 1;
     }
-    pending_.row[x] = value;
-    pending_.covered[x] = 1;
-    pending_.unit[x] = unit;
-    pending_.left = std::min(pending_.left, x);
-    pending_.right = std::max(pending_.right, x);
+    for (int x = x0; x < x1; ++x) {
+        pending_.row[x] = value;
+        pending_.covered[x] = 1;
+        pending_.unit[x] = unit;
+    }
+    pending_.left = std::min(pending_.left, x0);
+    pending_.right = std::max(pending_.right, x1 - 1);
+    return true;
 }
 
 // Where one logical unit is more than a pixel wide, the columns of units x
 // and x + 1 can lie two or more pixels apart. A line drawn in each of two
 // neighbouring units then covers the pixels between them too, so a ramp of
 // lines one unit apart has no gaps on a screen wider than the canvas. A lone
-// line stays one pixel wide.
+// line keeps its width.
 void DeviceContext::CloseGapsBetweenNeighbouringUnits()
 {
     int previous = -1;
@@ -135,7 +172,7 @@ void DeviceContext::CloseGapsBetweenNeighbouringUnits()
     }
 }
 
-void DeviceContext::Flush()
+void DeviceContext::WritePendingColumns()
 {
     if (pending_.empty()) return;
     CloseGapsBetweenNeighbouringUnits();
@@ -159,6 +196,69 @@ void DeviceContext::Flush()
     pending_.right = -1;
 }
 
+void DeviceContext::Flush()
+{
+    WritePendingColumns();
+    if (++drawing_ == 0) {  // after 2^32 drawings: forget every record for sure
+        std::fill(rowLines_.begin(), rowLines_.end(), RowLines{});
+        drawing_ = 1;
+    }
+}
+
+// The lines of logical row `unit` if they lie on pixel row `row` in this
+// drawing, else null.
+const DeviceContext::RowLines* DeviceContext::LinesOfUnitAt(int row, long long unit) const
+{
+    if (row < 0 || row >= static_cast<int>(rowLines_.size())) return nullptr;
+    const RowLines& lines = rowLines_[static_cast<std::size_t>(row)];
+    return lines.drawing == drawing_ && lines.unit == unit ? &lines : nullptr;
+}
+
+// Where one logical unit is more than a pixel tall, the rows of units y and
+// y + 1 can lie two or more pixels apart. Where lines in both units cover
+// the same columns, the rows between them take the upper line: this line's
+// colour when the neighbour lies below, the neighbour's last row when it lies
+// above. So a figure filled one logical row at a time is solid at any scale,
+// whichever way its rows were drawn, while a line with no neighbour keeps its
+// pen's width.
+void DeviceContext::JoinNeighbouringRows(int row, const RowLines& line, Pixel value)
+{
+    if (row < 0 || row >= target_.height) return;
+    for (long long unit : {line.unit - 1LL, line.unit + 1LL}) {
+        if (unit < INT_MIN || unit > INT_MAX) continue;
+        const int neighbourRow = mapping_.ToDeviceY(static_cast<int>(unit));
+        const RowLines* other = LinesOfUnitAt(neighbourRow, unit);
+        if (other == nullptr) continue;
+        const int left = std::max({line.left, other->left, 0});
+        const int right = std::min({line.right, other->right, target_.width - 1});
+        if (left > right) continue;
+        if (neighbourRow > row) {
+            const int first = std::max(line.bottom + 1, 0);
+            const int last = std::min(other->top, target_.height);  // exclusive
+            for (int y = first; y < last; ++y) std::fill(target_.row(y) + left, target_.row(y) + right + 1, value);
+        } else if (other->bottom >= 0 && other->bottom < target_.height) {
+            const Pixel* source = target_.row(other->bottom);
+            const int first = std::max(other->bottom + 1, 0);
+            const int last = std::min(line.top, target_.height);
+            for (int y = first; y < last; ++y)
+                std::copy(source + left, source + right + 1, target_.row(y) + left);
+        }
+    }
+    if (rowLines_.size() != static_cast<std::size_t>(target_.height))
+        rowLines_.assign(static_cast<std::size_t>(target_.height), RowLines{});
+    // The lines of a unit drawn last in one pen width are what shows there:
+    // a line of another width replaces the record, one of the same width adds
+    // its columns.
+    RowLines& record = rowLines_[static_cast<std::size_t>(row)];
+    if (record.drawing != drawing_ || record.unit != line.unit || record.top != line.top ||
+        record.bottom != line.bottom) {
+        record = line;
+        return;
+    }
+    record.left = std::min(record.left, line.left);
+    record.right = std::max(record.right, line.right);
+}
+
 COLORREF DeviceContext::SetTextColor(COLORREF colour)
 {
     return std::exchange(textColour_, colour & 0x00FFFFFFu);
@@ -180,12 +280,13 @@ int DeviceContext::DeviceFontHeight(const Font& font) const
 
 void DeviceContext::TextOut(int x, int y, std::string_view text)
 {
-    Flush();
+    WritePendingColumns();
     raster::Text(target_, font_->face(), DeviceFontHeight(*font_), mapping_.ToDevice({x, y}), text,
                  ToPixel(textColour_), ToPixel(bkColour_));
 }
 
-// Gathered lines were placed by the mapping in force when they were drawn.
+// Gathered lines were placed by the mapping in force when they were drawn,
+// and the rows of earlier lines are no longer those of their logical units.
 int DeviceContext::SetMapMode(int mode)
 {
     Flush();

@@ -40,6 +40,11 @@ public:
     void Rectangle(int left, int top, int right, int bottom);
     void Ellipse(int left, int top, int right, int bottom);
     void MoveTo(int x, int y);
+    // Where one logical unit is more than a pixel wide or tall, lines in
+    // neighbouring units leave no gap between them: the pixels between two
+    // vertical lines one unit apart, or between two horizontal lines one unit
+    // apart that share columns, belong to the left or upper line. A line with
+    // no line in the unit beside it keeps its pen's width.
     void LineTo(int x, int y);
 
     COLORREF SetTextColor(COLORREF colour);
@@ -56,10 +61,13 @@ public:
     int GetDeviceCaps(int index) const;
     int GetSystemMetrics(int index) const;
 
-    // Vertical 1-pixel lines over the same rows are gathered and written row
-    // by row, which is many times faster than stepping down each column.
-    // Every other drawing operation writes them out first, and so do Flush()
-    // and the destructor: read the target only after one of these.
+    // Vertical lines whose bodies cover the same rows are gathered and
+    // written row by row, which is many times faster than stepping down each
+    // column. Every other drawing operation writes them out first, and so do
+    // Flush() and the destructor: read the target only after one of these.
+    //
+    // Flush() also ends a drawing: a horizontal line drawn after it does not
+    // join the rows of those drawn before it (see LineTo).
     void Flush();
 
     const Mapping& mapping() const { return mapping_; }
@@ -67,9 +75,9 @@ public:
     const PixelBuffer& target() const { return target_; }
 
 private:
-    // Vertical lines waiting to be written: all cover rows [top, bottom), and
-    // column x takes row[x] where covered[x] is set (the last line wins);
-    // unit[x] is the logical x that line was drawn at.
+    // Vertical lines waiting to be written: their bodies all cover rows
+    // [top, bottom), and column x takes row[x] where covered[x] is set (the
+    // last line wins); unit[x] is the logical x that line was drawn at.
     struct PendingColumns {
         int top = 0;
         int bottom = 0;
@@ -80,8 +88,23 @@ private:
         std::vector<int> unit;
         bool empty() const { return right < left; }
     };
-    void AddColumn(int x, int unit, int top, int bottom, Pixel value);
+    void AddVerticalLine(int x, int unit, int y0, int y1, int width, Pixel value);
+    bool AddColumns(int x0, int x1, int unit, int top, int bottom, Pixel value);
     void CloseGapsBetweenNeighbouringUnits();
+    void WritePendingColumns();
+
+    // The horizontal lines of logical row `unit` whose path lies on one pixel
+    // row, drawn last in one pen width: the columns their widest rows cover
+    // and the rows their pen covers, both included. Kept for each pixel row,
+    // for the current drawing only.
+    struct RowLines {
+        unsigned drawing = 0;
+        int unit = 0;
+        int left = 0, right = -1;
+        int top = 0, bottom = -1;
+    };
+    void JoinNeighbouringRows(int row, const RowLines& line, Pixel value);
+    const RowLines* LinesOfUnitAt(int row, long long unit) const;
 
     template <class T>
     T* Swap(T*& slot, T& object);
@@ -100,6 +123,8 @@ private:
     COLORREF textColour_ = RGB(0, 0, 0);
     COLORREF bkColour_ = RGB(255, 255, 255);
     PendingColumns pending_;
+    std::vector<RowLines> rowLines_;  // one per pixel row of the target
+    unsigned drawing_ = 1;
 };
 
 }  // namespace gdi

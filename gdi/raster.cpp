@@ -125,6 +125,30 @@ PenTip::PenTip(int width) : width_(std::clamp(width, 1, kMaxPenWidth))
         left_[i] = static_cast<int>(std::ceil(centre - 0.5 - half));
         right_[i] = static_cast<int>(std::floor(centre - 0.5 + half));
     }
+    int widest = 0;
+    for (int i = 0; i < width_; ++i) widest = std::max(widest, right_[i] - left_[i]);
+    widestFirst_ = widestLast_ = first();
+    while (right(widestFirst_) - left(widestFirst_) < widest) ++widestFirst_;
+    widestLast_ = first() + width_ - 1;
+    while (right(widestLast_) - left(widestLast_) < widest) --widestLast_;
+}
+
+// Row r of the swept line takes the tip's rows r − y for every path row y
+// it passes; the widest of them is the one nearest the tip's widest rows.
+// That is a widest row for every r in [y0 + widestFirst, y1 + widestLast],
+// row r − y0 above that range and row r − y1 below it.
+Box VerticalBody(const PenTip& tip, int x, int y0, int y1)
+{
+    const int w = tip.widestFirst();
+    return {x + tip.left(w), y0 + w, x + tip.right(w) + 1, y1 + tip.widestLast() + 1};
+}
+
+void VerticalCaps(const PixelBuffer& b, const PenTip& tip, int x, int y0, int y1, Pixel value)
+{
+    for (int dy = tip.first(); dy < tip.widestFirst(); ++dy)
+        FillRow(b, y0 + dy, x + tip.left(dy), x + tip.right(dy) + 1, value);
+    for (int dy = tip.widestLast() + 1; dy < tip.first() + tip.width(); ++dy)
+        FillRow(b, y1 + dy, x + tip.left(dy), x + tip.right(dy) + 1, value);
 }
 
 void FillRect(const PixelBuffer& b, int x0, int y0, int x1, int y1, Pixel value)

@@ -7,36 +7,77 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <tuple>
+
 namespace {
 
 using gdi::RGB;
 
-class EveryCode : public testing::TestWithParam<int> {};
+// What DrawPattern is called with besides the code.
+struct Options {
+    const char* name;
+    int screenWidth = 320;
+    std::int32_t red = 255, green = 255, blue = 255;
+    std::int32_t showText = 1;
+    std::int32_t thickLines = 0;
+    std::string topCaption = "Top";
+    std::string bottomCaption = "Bottom";
+};
 
-TEST_P(EveryCode, LeavesNoLiveObjectAndRestoresTheContext)
+const Options kOptions[] = {
+    {"Default"},
+    {.name = "ThickNoText", .showText = 0, .thickLines = 1},
+    {.name = "RedOnlyThick", .green = 0, .blue = 0, .thickLines = 1},
+    {.name = "AllMasksOff", .red = 0, .green = 0, .blue = 0},
+    {.name = "HighMaskBits", .red = 0x1FF, .green = 0x100, .blue = 0x1FF},
+    {.name = "EmptyCaptions", .topCaption = "", .bottomCaption = ""},
+    {.name = "ScreenWidth1600", .screenWidth = 1600},
+    {.name = "NarrowScreen", .screenWidth = 1},
+    {.name = "NoScreenWidth", .screenWidth = 0},
+    {.name = "NegativeScreenWidth", .screenWidth = -5},
+};
+
+void PrintTo(const Options& o, std::ostream* os) { *os << o.name; }
+
+class EveryCodeAndOptions : public testing::TestWithParam<std::tuple<int, Options>> {};
+
+// Whatever the pattern code, masks, captions and flags, a drawing leaves no
+// object alive and the context's own pen, brush and font selected; and so
+// does a second drawing into the same context.
+TEST_P(EveryCodeAndOptions, LeaveNoObjectAndRestoreTheSelection)
 {
-    const int code = GetParam();
-    const gdi::LiveObjects before = gdi::GetLiveObjects();
+    const auto& [code, o] = GetParam();
     gdi::Image image(320, 240);
-    gdi::DeviceContext dc(image.buffer(), {320, 240, 0});
-    render::MapCanvas(dc, 320, 240, render::CanvasFit::Stretch);
     gdi::Pen pen(gdi::PS_SOLID, 3, RGB(1, 2, 3));
     gdi::Brush brush(RGB(4, 5, 6));
     gdi::Font font;
     font.CreateFontA(12, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+    const gdi::LiveObjects before = gdi::GetLiveObjects();
+    gdi::DeviceContext dc(image.buffer(), {o.screenWidth, 240, 0});
+    render::MapCanvas(dc, 320, 240, render::CanvasFit::Stretch);
     dc.SelectObject(pen);
     dc.SelectObject(brush);
     dc.SelectObject(font);
-    for (int thick : {0, 1})
-        render::DrawPattern(dc, code, 255, 0, 0x1FF, 1, thick, "Top", "Bottom");
-    EXPECT_EQ(gdi::GetLiveObjects().total(), before.total() + 3) << "code " << code;
-    // What was selected before is selected again.
+    for (int drawing = 0; drawing < 2; ++drawing) {
+        render::DrawPattern(dc, code, o.red, o.green, o.blue, o.showText, o.thickLines, o.topCaption,
+                            o.bottomCaption);
+        EXPECT_EQ(gdi::GetLiveObjects(), before) << "drawing " << drawing;
+    }
     EXPECT_EQ(dc.SelectObject(gdi::BlackPen()), &pen);
     EXPECT_EQ(dc.SelectObject(gdi::WhiteBrush()), &brush);
     EXPECT_EQ(dc.SelectObject(gdi::SystemFont()), &font);
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, EveryCode, testing::Range(-1, 13));
+INSTANTIATE_TEST_SUITE_P(
+    Table, EveryCodeAndOptions, testing::Combine(testing::Range(-1, 13), testing::ValuesIn(kOptions)),
+    [](const testing::TestParamInfo<std::tuple<int, Options>>& info) {
+        const int code = std::get<0>(info.param);
+        return (code < 0 ? "CodeMinus" + std::to_string(-code) : "Code" + std::to_string(code)) + "_" +
+               std::get<1>(info.param).name;
+    });
 
 TEST(DrawPattern, CodesWithoutAPatternDrawNothing)
 {

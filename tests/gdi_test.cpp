@@ -1,10 +1,14 @@
 // Pixel tests of the device-context layer.
 #include "gdi/device_context.h"
+#include "gdi/raster.h"
 #include "gdi/windows1252.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <ostream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -250,6 +254,173 @@ TEST(Line, LinesInNeighbouringUnitsLeaveNoGapWhereAUnitIsWiderThanAPixel)
     EXPECT_EQ(c.CountRow(5, kBlack), 100 - 5 - 3);
     EXPECT_EQ(c.at(60, 5), kRed);
     EXPECT_EQ(c.at(81, 5), kBlack) << "units 40 and 42 are not neighbours";
+}
+
+// A line of the tables below: from (x0, y0) to (x1, y1) in a pen `width`
+// logical units wide, in one of four colours.
+struct LineSpec {
+    int x0, y0, x1, y1;
+    int width;
+    char colour;  // 'R', 'G', 'B' or 'W'
+};
+
+gdi::COLORREF ColourOf(char c)
+{
+    switch (c) {
+    case 'R': return RGB(255, 0, 0);
+    case 'G': return RGB(0, 255, 0);
+    case 'B': return RGB(0, 0, 255);
+    default: return RGB(255, 255, 255);
+    }
+}
+
+void DrawLines(DeviceContext& dc, const std::vector<LineSpec>& lines)
+{
+    for (const LineSpec& l : lines) {
+        gdi::Pen pen(gdi::PS_SOLID, l.width, ColourOf(l.colour));
+        dc.SelectObject(pen);
+        dc.MoveTo(l.x0, l.y0);
+        dc.LineTo(l.x1, l.y1);
+        dc.SelectObject(gdi::BlackPen());
+    }
+}
+
+// Where a unit is one pixel, the context adds nothing to what the raster
+// draws for each line alone: lines in neighbouring units, vertical ones
+// gathered and written row by row, wide ones split into body and caps, give
+// exactly the pixels of the round pen swept along each line in turn.
+TEST(Line, AtOnePixelPerUnitEveryLineIsThePenSweptAlongIt)
+{
+    std::vector<LineSpec> lines;
+    const char colours[] = {'R', 'G', 'B', 'W'};
+    int n = 0;
+    for (int width : {1, 2, 3, 4, 5, 8, 9, 13}) {
+        // Neighbouring rows and columns, both directions, over the same rows
+        // and over others; short lines; lines off every edge.
+        for (int i = 0; i < 6; ++i) {
+            const char c = colours[n++ % 4];
+            lines.push_back({20 + i, 10, 20 + i, 50 + (i % 2) * 7, width, c});
+            lines.push_back({60 - i, 55, 60 - i, 12, width, colours[n % 4]});
+            lines.push_back({5, 30 + i, 70, 30 + i, width, c});
+            lines.push_back({75, 40 - i, 8, 40 - i, width, colours[(n + 1) % 4]});
+        }
+        for (int length : {0, 1, 2, 3}) lines.push_back({40, 20, 40, 20 + length, width, 'W'});
+        lines.push_back({-3, -20, -3, 30, width, 'R'});
+        lines.push_back({78, 50, 78, 90, width, 'G'});
+        lines.push_back({30, -5, 30, 2, width, 'B'});
+        lines.push_back({10, 10, 40, 33, width, 'W'});  // not along an axis
+    }
+    Image drawn(80, 64), swept(80, 64);
+    {
+        DeviceContext dc(drawn.buffer(), {80, 64, 0});
+        DrawLines(dc, lines);
+    }
+    for (const LineSpec& l : lines)
+        gdi::raster::Line(swept.buffer(), {l.x0, l.y0}, {l.x1, l.y1}, l.width,
+                          gdi::ToPixel(ColourOf(l.colour)));
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 80; ++x) ASSERT_EQ(drawn.at(x, y), swept.at(x, y)) << x << "," << y;
+}
+
+// The same for wide vertical lines, at every offset from the buffer's edges
+// that reaches into a cap or the body, each drawn over a gathered line of the
+// whole height: its caps show over that line even where its body lies
+// outside the buffer.
+TEST(Line, WideVerticalLineIsABodyAndTwoCapsAtEveryWidthAndEdge)
+{
+    for (int width : {2, 3, 4, 5, 6, 7, 8, 11, 16, 33, 64}) {
+        for (int top = -width; top <= width; ++top) {
+            for (int bottom : {top, top + 1, top + width, 30 - width / 2, 40}) {
+                const int x = width / 2 - 1;
+                Image drawn(40, 32), swept(40, 32);
+                {
+                    DeviceContext dc(drawn.buffer(), {40, 32, 0});
+                    DrawLines(dc, {{x, 0, x, 31, width, 'R'}, {x, bottom, x, top, width, 'W'}});
+                }
+                gdi::raster::Line(swept.buffer(), {x, 0}, {x, 31}, width, kRed);
+                gdi::raster::Line(swept.buffer(), {x, bottom}, {x, top}, width, kWhite);
+                for (int y = 0; y < 32; ++y)
+                    for (int x = 0; x < 40; ++x)
+                        ASSERT_EQ(drawn.at(x, y), swept.at(x, y))
+                            << "width " << width << " rows " << top << " to " << bottom << " at " << x
+                            << "," << y;
+            }
+        }
+    }
+}
+
+struct RowGapCase {
+    const char* why;
+    int unitsAcross;  // logical width mapped onto the 40 columns
+    std::vector<LineSpec> lines;
+    bool rectangleBetween;  // a figure drawn after the first line
+    int x;                  // the column checked
+    std::string column;     // its pixels from row 0 down: '.' black, else the colour
+};
+
+void PrintTo(const RowGapCase& c, std::ostream* os) { *os << c.why; }
+
+class RowGaps : public testing::TestWithParam<RowGapCase> {};
+
+// Logical rows 0 to 10 onto 50 pixel rows: unit y lies on row 5y and is five
+// rows tall. Lines in neighbouring rows that share columns leave no gap: the
+// rows between them take the upper line. A lone line, and lines whose
+// columns do not meet, keep their pen's width.
+TEST_P(RowGaps, RowsBetweenNeighbouringLinesTakeTheUpperLine)
+{
+    const RowGapCase& t = GetParam();
+    Canvas c(40, 50);
+    c.Scale(t.unitsAcross, 10);
+    gdi::Brush brush(RGB(0, 0, 0));
+    c.dc.SelectObject(brush);
+    for (std::size_t i = 0; i < t.lines.size(); ++i) {
+        DrawLines(c.dc, {t.lines[i]});
+        if (i == 0 && t.rectangleBetween) c.dc.Rectangle(0, 9, 1, 10);
+    }
+    c.dc.SelectObject(gdi::WhiteBrush());
+    std::string column;
+    for (int y = 0; y < 50; ++y) {
+        const gdi::Pixel p = c.at(t.x, y);
+        column += p == kBlack ? '.' : p == kRed ? 'R' : p == 0xFF00FF00u ? 'G' : p == kBlue ? 'B' : p == kWhite ? 'W' : '?';
+    }
+    EXPECT_EQ(column, t.column) << t.why;
+}
+
+const int kAcross = 40;  // one logical column per pixel
+INSTANTIATE_TEST_SUITE_P(
+    Scaled, RowGaps,
+    testing::Values(
+        RowGapCase{"drawn upwards, as the test card's bands are", kAcross,
+                   {{0, 3, 40, 3, 1, 'B'}, {0, 2, 40, 2, 1, 'G'}, {0, 1, 40, 1, 1, 'R'}}, false, 20,
+                   ".....RRRRRGGGGGB.................................."},
+        RowGapCase{"drawn downwards", kAcross,
+                   {{0, 1, 40, 1, 1, 'R'}, {0, 2, 40, 2, 1, 'G'}, {0, 3, 40, 3, 1, 'B'}}, false, 20,
+                   ".....RRRRRGGGGGB.................................."},
+        RowGapCase{"a figure drawn between the lines", kAcross,
+                   {{0, 2, 40, 2, 1, 'G'}, {40, 1, 0, 1, 1, 'R'}}, true, 20,
+                   ".....RRRRRG......................................."},
+        RowGapCase{"lone lines, and lines two units apart", kAcross,
+                   {{0, 1, 40, 1, 1, 'R'}, {0, 5, 40, 5, 1, 'G'}, {0, 7, 40, 7, 1, 'B'}}, false, 20,
+                   ".....R...................G.........B.............."},
+        RowGapCase{"neighbouring lines whose columns do not meet: the upper one alone", kAcross,
+                   {{0, 1, 20, 1, 1, 'R'}, {21, 2, 40, 2, 1, 'G'}, {20, 3, 40, 3, 1, 'B'}}, false, 10,
+                   ".....R............................................"},
+        RowGapCase{"neighbouring lines whose columns do not meet: the lower ones", kAcross,
+                   {{0, 1, 20, 1, 1, 'R'}, {21, 2, 40, 2, 1, 'G'}, {20, 3, 40, 3, 1, 'B'}}, false, 30,
+                   "..........GGGGGB.................................."},
+        RowGapCase{"2-pixel pens: the rows between the pens", 20,
+                   {{0, 2, 20, 2, 1, 'G'}, {0, 1, 20, 1, 1, 'R'}, {0, 8, 20, 8, 1, 'W'}}, false, 20,
+                   "....RRRRRGG............................WW........."}));
+
+TEST(Line, AfterFlushANewDrawingStartsAndLinesNoLongerJoin)
+{
+    Canvas c(10, 50);
+    c.Scale(10, 10);
+    DrawLines(c.dc, {{0, 3, 10, 3, 1, 'B'}});
+    c.dc.Flush();
+    DrawLines(c.dc, {{0, 2, 10, 2, 1, 'R'}});
+    EXPECT_EQ(c.CountColumn(5, kRed), 1);
+    EXPECT_EQ(c.CountColumn(5, kBlue), 1);
 }
 
 TEST(Pen, WideSolidPenIsCentredWithRoundEnds)

@@ -54,20 +54,13 @@ struct Drawing {
 };
 
 // Draws into `target`, with the canvas mapped onto mapWidth × mapHeight
-// pixels at its top-left corner, and checks that nothing made is left alive.
+// pixels at its top-left corner.
 void Draw(const gdi::PixelBuffer& target, const Drawing& d, int mapWidth = kWidth,
           int mapHeight = kHeight)
 {
-    const gdi::LiveObjects before = gdi::GetLiveObjects();
-    {
-        gdi::DeviceContext dc(target, {d.screenWidth, 768, 0});
-        render::MapCanvas(dc, mapWidth, mapHeight, render::CanvasFit::Stretch);
-        render::DrawPattern(dc, d.pattern, d.red, d.green, d.blue, 1, d.thickLines, "Top", "Bottom");
-    }
-    const gdi::LiveObjects after = gdi::GetLiveObjects();
-    EXPECT_EQ(after.pens, before.pens) << "pattern " << d.pattern;
-    EXPECT_EQ(after.brushes, before.brushes) << "pattern " << d.pattern;
-    EXPECT_EQ(after.fonts, before.fonts) << "pattern " << d.pattern;
+    gdi::DeviceContext dc(target, {d.screenWidth, 768, 0});
+    render::MapCanvas(dc, mapWidth, mapHeight, render::CanvasFit::Stretch);
+    render::DrawPattern(dc, d.pattern, d.red, d.green, d.blue, 1, d.thickLines, "Top", "Bottom");
 }
 
 struct Picture {
@@ -207,6 +200,29 @@ TEST(Grid, ThickLinesAreEightPixelsWideAndCentredTheBackgroundOutlineStaysThin)
         {1000, 2398, kBlack, "the canvas's last row"},
         {1000, 2399, kUntouched, "a thick background outline would reach here"},
         {1000, 2402, kUntouched, "a thick background outline would reach here"},
+    });
+}
+
+// Full HD, full screen: ThickWhitePen's 8 units are 4.8 pixels, a pen of 5.
+// The line at x 70 stands on column 42 and covers 40 to 44; the one at y 20
+// on row 9 and covers 7 to 11. The circle's outline is 5 pixels thick too.
+TEST(Grid, ThickLinesAtFullHdAreFivePixelsWide)
+{
+    Picture p{gdi::Image(1920, 1080, ToPixel(kUntouched))};
+    Draw(p.image.buffer(), {.pattern = render::PATTERN_GRID_CIRCLE, .thickLines = 1}, 1920, 1080);
+    ExpectPoints(p, {
+        {39, 300, kBlack, "left of the line at x 70"},
+        {40, 300, kWhite, "line at x 70, first column"},
+        {44, 300, kWhite, "line at x 70, last column"},
+        {45, 300, kBlack, "right of the line at x 70"},
+        {600, 6, kBlack, "above the line at y 20"},
+        {600, 7, kWhite, "line at y 20, first row"},
+        {600, 11, kWhite, "line at y 20, last row"},
+        {600, 12, kBlack, "below the line at y 20"},
+        {960, 47, kBlack, "above the circle's top (canvas 110, row 50)"},
+        {960, 48, kWhite, "circle's outline, first row"},
+        {960, 52, kWhite, "circle's outline, last row"},
+        {960, 53, kBlack, "inside the circle"},
     });
 }
 
@@ -433,9 +449,9 @@ TEST(Ramps, SawRisesColumnByColumnWhenScaled)
 {
     // The whole canvas on a screen-sized image. At 1024 about two lines fall
     // on each column and the later one shows; at 3840 a canvas unit is wider
-    // than a pixel, and neighbouring lines still leave no column between them.
-    for (const int w : {1024, 3840}) {
-        const int h = w * 3 / 4;
+    // than a pixel, and neighbouring lines still leave no column between them;
+    // at 7680 a unit is 2.4 pixels and each line's pen 2 pixels wide.
+    for (const auto& [w, h] : {std::pair{1024, 768}, std::pair{3840, 2880}, std::pair{7680, 4320}}) {
         Picture p{gdi::Image(w, h, ToPixel(kUntouched))};
         Draw(p.image.buffer(), {.pattern = render::PATTERN_SAW, .screenWidth = w}, w, h);
         EXPECT_EQ(p.at(0, h / 2), Grey(0)) << w;

@@ -2,17 +2,18 @@
 // mapping (an image of 3199 × 2399, every canvas unit one pixel), so a
 // coordinate of the card's layout is a coordinate of the image.
 #include "gdi/device_context.h"
-#include "gdi/objects.h"
 #include "render/canvas.h"
 #include "render/display_settings.h"
 #include "render/draw_pattern.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -336,6 +337,95 @@ TEST(TestCardCircle, SharedRowsEndAsTheLaterBandDrawsThem)
     ExpectLandmarks(card, marks);
 }
 
+// --- Bands at screens larger than the canvas ------------------------------------
+
+// A band of the circle: a canvas column and the first and last canvas rows
+// where it shows one colour there.
+struct BandColumn {
+    int x, firstRow, lastRow;
+    gdi::Pixel colour;
+    const char* what;
+};
+
+constexpr BandColumn kBandColumns[] = {
+    {1600, 111, 200, kWhite, "top cap"},
+    {1600, 201, 380, kBlack, "upper caption band's window"},
+    {1100, 381, 560, kWhite, "white band"},
+    {900, 561, 740, kBlack, "pulse band between two blocks"},
+    {700, 741, 1099, kYellow75, "colour-bar band, Yellow75"},
+    {700, 1101, 1180, kBlack, "centre band above the cross, thin or thick"},
+    {650, 1281, 1640, kBlack, "grating band, left of the gratings"},
+    {1300, 1641, 1820, kGrey40, "Grey40 step"},
+    {900, 1821, 2000, kWhite, "lower caption band"},
+    {1200, 2001, 2190, kYellow75, "bottom cap, Yellow75"},
+    {1600, 2001, 2269, kRed75, "bottom cap's Red75 stripe"},
+};
+
+struct ScreenCase {
+    const char* name;
+    int width, height;
+    render::CanvasFit fit;
+    std::int32_t thickLines;
+};
+
+class TestCardBands : public testing::TestWithParam<ScreenCase> {};
+
+// Where a canvas row is taller than a pixel, every pixel row of a band is
+// the band's colour from its first canvas row to its last: no row of the
+// grey field or the grid shows between two rows of the band.
+TEST_P(TestCardBands, EveryPixelRowOfABandColumnHasTheBandsColour)
+{
+    const ScreenCase& t = GetParam();
+    gdi::Image image(t.width, t.height, kUntouched);
+    gdi::DeviceContext dc(image.buffer(), {t.width, t.height, 0});
+    render::MapCanvas(dc, t.width, t.height, t.fit);
+    render::DrawPattern(dc, render::PATTERN_TESTCARD, 255, 255, 255, 0, t.thickLines, "", "");
+    const gdi::Mapping& m = dc.mapping();
+    for (const BandColumn& band : kBandColumns) {
+        const int x = m.ToDeviceX(band.x);
+        const int top = m.ToDeviceY(band.firstRow), bottom = m.ToDeviceY(band.lastRow);
+        int wrong = 0, firstWrong = -1;
+        for (int y = top; y <= bottom; ++y) {
+            if (image.at(x, y) == band.colour) continue;
+            if (wrong++ == 0) firstWrong = y;
+        }
+        EXPECT_EQ(wrong, 0) << band.what << ": column " << x << ", rows " << top << " to " << bottom
+                            << ", first wrong row " << firstWrong << " is "
+                            << (firstWrong >= 0 ? Hex(image.at(x, firstWrong)) : "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, TestCardBands,
+    testing::Values(
+        ScreenCase{"Stretched4000x3000", 4000, 3000, render::CanvasFit::Stretch, 0},
+        ScreenCase{"Window5120x2750", 5120, 2750, render::CanvasFit::KeepAspect, 0},
+        ScreenCase{"Stretched3840x2880", 3840, 2880, render::CanvasFit::Stretch, 0},
+        // A canvas row 2.5 pixels tall.
+        ScreenCase{"Stretched2400x6000", 2400, 6000, render::CanvasFit::Stretch, 0},
+        ScreenCase{"Stretched4000x3000Thick", 4000, 3000, render::CanvasFit::Stretch, 1},
+        ScreenCase{"Stretched2400x6000Thick", 2400, 6000, render::CanvasFit::Stretch, 1}),
+    [](const testing::TestParamInfo<ScreenCase>& info) { return std::string(info.param.name); });
+
+// Scaled up, the grid's lines outside the circle keep the width of their
+// pen: at 4000 × 3000 one pixel, 10 with thick lines (8 units × 1.25).
+TEST(TestCardScaled, GridLinesOutsideTheCircleKeepTheirWidth)
+{
+    for (std::int32_t thick : {0, 1}) {
+        gdi::Image image(4000, 3000, kUntouched);
+        {
+            gdi::DeviceContext dc(image.buffer(), {4000, 3000, 0});
+            render::MapCanvas(dc, 4000, 3000, render::CanvasFit::Stretch);
+            render::DrawPattern(dc, render::PATTERN_TESTCARD, 255, 255, 255, 0, thick, "", "");
+        }
+        // Column 200 (canvas 160) crosses the grid's rows between the
+        // castellations and the side blocks.
+        int white = 0;
+        for (int y = 0; y < 3000; ++y) white += image.at(200, y) == kWhite;
+        EXPECT_EQ(white, (thick ? 10 : 1) * 14) << "thick " << thick;
+    }
+}
+
 // --- Frequency gratings ------------------------------------------------------
 
 TEST(TestCardGratings, LineCount1600)
@@ -581,7 +671,42 @@ TEST(TestCardCaptions, CaptionOfAMillionCharactersDraws)
     EXPECT_GT(Count(card, 3190, 215, kWidth, 370, kBlack), 0);
 }
 
-// --- Channel masks and objects -----------------------------------------------
+std::vector<gdi::Pixel> WindowPixels(const gdi::Image& image, const Window& w)
+{
+    std::vector<gdi::Pixel> pixels;
+    for (int y = w.y0; y < w.y1; ++y)
+        for (int x = w.x0; x < w.x1; ++x) pixels.push_back(image.at(x, y));
+    return pixels;
+}
+
+// Byte 0x80 is the euro sign in Windows-1252. A byte the code page leaves
+// undefined, 0x81, has no glyph, and the font's missing-glyph box shows: the
+// euro drawn as U+0080, which has no glyph either, would look the same.
+TEST(TestCardCaptions, ByteEightyDrawsTheEuroSignNotTheMissingGlyph)
+{
+    const auto euro = WindowPixels(RenderCard({.topCaption = "\x80"}), kTopWindow);
+    const auto missing = WindowPixels(RenderCard({.topCaption = "\x81"}), kTopWindow);
+    EXPECT_GT(std::count(euro.begin(), euro.end(), kWhite), 500);
+    EXPECT_GT(std::count(missing.begin(), missing.end(), kWhite), 500);
+    EXPECT_NE(euro, missing);
+}
+
+// Each caption draws its own text in its own window: one letter changed in
+// one caption changes that window and leaves the other as it was.
+TEST(TestCardCaptions, DifferentCaptionsDrawDifferently)
+{
+    const gdi::Image card = RenderCard({.topCaption = "Quelvarin", .bottomCaption = "Vorandelkisto"});
+    const gdi::Image topChanged =
+        RenderCard({.topCaption = "Quelvarim", .bottomCaption = "Vorandelkisto"});
+    const gdi::Image bottomChanged =
+        RenderCard({.topCaption = "Quelvarin", .bottomCaption = "Vorandelkistu"});
+    EXPECT_NE(WindowPixels(card, kTopWindow), WindowPixels(topChanged, kTopWindow));
+    EXPECT_EQ(WindowPixels(card, kBottomWindow), WindowPixels(topChanged, kBottomWindow));
+    EXPECT_EQ(WindowPixels(card, kTopWindow), WindowPixels(bottomChanged, kTopWindow));
+    EXPECT_NE(WindowPixels(card, kBottomWindow), WindowPixels(bottomChanged, kBottomWindow));
+}
+
+// --- Channel masks -----------------------------------------------------------
 
 struct MaskCase {
     const char* name;
@@ -636,50 +761,5 @@ TEST(TestCardMasks, RedOnlyShowsTheRedComponentOfEachColour)
     };
     ExpectLandmarks(card, marks);
 }
-
-struct ObjectsCase {
-    const char* name;
-    CardOptions options;
-};
-
-class TestCardObjects : public testing::TestWithParam<ObjectsCase> {};
-
-// Whatever the masks, captions and flags, a drawing leaves no object alive
-// and the context's own pen, brush and font selected.
-TEST_P(TestCardObjects, NoneLeftAndSelectionRestored)
-{
-    const CardOptions& o = GetParam().options;
-    gdi::Image image(kWidth, kHeight);
-    gdi::Pen pen(gdi::PS_SOLID, 3, gdi::RGB(1, 2, 3));
-    gdi::Brush brush(gdi::RGB(4, 5, 6));
-    gdi::Font font;
-    font.CreateFontA(20, 0, 0, 0, gdi::FW_NORMAL, 0, 0, 0, gdi::ANSI_CHARSET, 0, 0, 0,
-                     gdi::FF_SWISS, "Arial");
-    const gdi::LiveObjects before = gdi::GetLiveObjects();
-    {
-        gdi::DeviceContext dc(image.buffer(), {o.screenWidth, 768, 0});
-        dc.SelectObject(pen);
-        dc.SelectObject(brush);
-        dc.SelectObject(font);
-        render::MapCanvas(dc, kWidth, kHeight, render::CanvasFit::Stretch);
-        render::DrawPattern(dc, render::PATTERN_TESTCARD, o.redMask, o.greenMask, o.blueMask,
-                            o.showText, o.thickLines, o.topCaption, o.bottomCaption);
-        EXPECT_EQ(gdi::GetLiveObjects(), before);
-        EXPECT_EQ(dc.SelectObject(gdi::BlackPen()), &pen);
-        EXPECT_EQ(dc.SelectObject(gdi::WhiteBrush()), &brush);
-        EXPECT_EQ(dc.SelectObject(gdi::SystemFont()), &font);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Settings, TestCardObjects,
-    testing::Values(ObjectsCase{"Default", {}},
-                    ObjectsCase{"ThickNoText", {.showText = 0, .thickLines = 1}},
-                    ObjectsCase{"RedOnlyThick", {.greenMask = 0, .blueMask = 0, .thickLines = 1}},
-                    ObjectsCase{"AllMasksOff", {.redMask = 0, .greenMask = 0, .blueMask = 0}},
-                    ObjectsCase{"EmptyCaptions", {.topCaption = "", .bottomCaption = ""}},
-                    ObjectsCase{"NarrowScreen", {.screenWidth = 1}},
-                    ObjectsCase{"NoScreenWidth", {.screenWidth = 0}}),
-    [](const testing::TestParamInfo<ObjectsCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
