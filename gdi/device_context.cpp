@@ -46,6 +46,12 @@ int DeviceContext::DevicePenWidth() const
     return std::max(1, mapping_.LengthX(pen_->width()));
 }
 
+const raster::PenTip& DeviceContext::PenTipOf(int width)
+{
+    if (tip_.width() != std::clamp(width, 1, raster::kMaxPenWidth)) tip_ = raster::PenTip(width);
+    return tip_;
+}
+
 // Maps a figure's box to device pixels, corners in either order, and draws
 // it in the current pen and brush with one of the layer's figure shapes.
 template <class Figure>
@@ -81,23 +87,23 @@ void DeviceContext::LineTo(int x, int y)
     const int fromUnit = position_.y;
     const Point a = mapping_.ToDevice(position_);
     const Point b = mapping_.ToDevice({x, y});
-    const int width = DevicePenWidth();
+    const raster::PenTip& tip = PenTipOf(DevicePenWidth());
+    const int width = tip.width();
     const Pixel value = ToPixel(pen_->colour());
     position_ = {x, y};
     if (a.x == b.x && a.y != b.y) {
-        if (width > 1) AddVerticalLine(a.x, x, std::min(a.y, b.y), std::max(a.y, b.y), width, value);
+        if (width > 1) AddVerticalLine(a.x, x, std::min(a.y, b.y), std::max(a.y, b.y), tip, value);
         // A 1-pixel line leaves out its end point: rows [a, b) downwards,
         // (b, a] upwards.
-        else if (a.y < b.y) AddVerticalLine(a.x, x, a.y, b.y - 1, 1, value);
-        else AddVerticalLine(a.x, x, b.y + 1, a.y, 1, value);
+        else if (a.y < b.y) AddVerticalLine(a.x, x, a.y, b.y - 1, tip, value);
+        else AddVerticalLine(a.x, x, b.y + 1, a.y, tip, value);
         return;
     }
     WritePendingColumns();
-    raster::Line(target_, a, b, width, value);
-    if (fromUnit != y || (width == 1 && a.x == b.x)) return;
+    raster::Line(target_, a, b, tip, value);
+    if (fromUnit != y || (width == 1 && a.x == b.x) || !mapping_.RowTallerThanPixel()) return;
     // A horizontal line in logical row y: the columns of its widest row and
     // the rows of its pen.
-    const raster::PenTip tip(width);
     RowLines line{drawing_, y, std::min(a.x, b.x), std::max(a.x, b.x), a.y + tip.first(),
                   a.y + tip.first() + tip.width() - 1};
     if (width == 1) {
@@ -112,9 +118,8 @@ void DeviceContext::LineTo(int x, int y)
 
 // The body of a vertical line joins the gathered ones; its caps, which lie
 // above and below the rows of every gathered body, are written at once.
-void DeviceContext::AddVerticalLine(int x, int unit, int y0, int y1, int width, Pixel value)
+void DeviceContext::AddVerticalLine(int x, int unit, int y0, int y1, const raster::PenTip& tip, Pixel value)
 {
-    const raster::PenTip tip(width);
     const raster::Box body = raster::VerticalBody(tip, x, y0, y1);
     // A body wholly outside the target joins nothing; its caps may still
     // reach in, over rows of the gathered bodies drawn before it.

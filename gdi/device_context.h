@@ -9,6 +9,7 @@
 #include "gdi/mapping.h"
 #include "gdi/objects.h"
 #include "gdi/pixel_buffer.h"
+#include "gdi/raster.h"
 #include "gdi/types.h"
 
 #include <string_view>
@@ -88,7 +89,7 @@ private:
         std::vector<int> unit;
         bool empty() const { return right < left; }
     };
-    void AddVerticalLine(int x, int unit, int y0, int y1, int width, Pixel value);
+    void AddVerticalLine(int x, int unit, int y0, int y1, const raster::PenTip& tip, Pixel value);
     bool AddColumns(int x0, int x1, int unit, int top, int bottom, Pixel value);
     void CloseGapsBetweenNeighbouringUnits();
     void WritePendingColumns();
@@ -111,6 +112,9 @@ private:
     template <class Figure>
     void DrawFigure(Figure figure, int left, int top, int right, int bottom);
     int DevicePenWidth() const;
+    // The tip of a pen `width` pixels wide, made again only when the width
+    // changes: lines come by the thousand, mostly in one width.
+    const raster::PenTip& PenTipOf(int width);
     int DeviceFontHeight(const Font& font) const;
 
     PixelBuffer target_;
@@ -124,6 +128,7 @@ private:
     COLORREF bkColour_ = RGB(255, 255, 255);
     PendingColumns pending_;
     std::vector<RowLines> rowLines_;  // one per pixel row of the target
+    raster::PenTip tip_{1};
     unsigned drawing_ = 1;
 };
 

@@ -91,6 +91,11 @@ int Mapping::ToDeviceX(int x) const
     return static_cast<int>(std::clamp(v, -kDeviceLimit, kDeviceLimit));
 }
 
+bool Mapping::RowTallerThanPixel() const
+{
+    return std::llabs(viewportExt_.cy) > std::llabs(windowExt_.cy);
+}
+
 int Mapping::ToDeviceY(int y) const
 {
     std::int64_t v = std::int64_t{Scale(y, windowExt_.cy, viewportExt_.cy)} + viewportOrg_.y;

@@ -26,6 +26,9 @@ public:
     // A logical length along x or y as a device length, rounded, not negative.
     int LengthX(int length) const;
     int LengthY(int length) const;
+    // Whether one logical row can stand more than a pixel tall, so that
+    // neighbouring rows may map two or more pixel rows apart.
+    bool RowTallerThanPixel() const;
 
 private:
     void FixIsotropicViewport();

@@ -163,7 +163,11 @@ void FillRect(const PixelBuffer& b, int x0, int y0, int x1, int y1, Pixel value)
 
 void Line(const PixelBuffer& b, Point a, Point e, int width, Pixel value)
 {
-    const PenTip tip(width);
+    Line(b, a, e, PenTip(width), value);
+}
+
+void Line(const PixelBuffer& b, Point a, Point e, const PenTip& tip, Pixel value)
+{
     if (tip.width() == 1) {
         if (a.y == e.y) {
             if (a.x < e.x) FillRow(b, a.y, a.x, e.x, value);

@@ -42,6 +42,7 @@ inline constexpr int kMaxPenWidth = 64;
 // A line from a to b in a pen of `width` pixels. A 1-pixel line leaves out
 // b; a wider one is the pen tip swept from a to b, both ends included.
 void Line(const PixelBuffer& buffer, Point a, Point b, int width, Pixel value);
+void Line(const PixelBuffer& buffer, Point a, Point b, const PenTip& tip, Pixel value);
 
 // A vertical line in column x over the path rows [y0, y1] (y0 ≤ y1, both
 // included) in a pen of `tip`'s width gives the same pixels as the tip swept
