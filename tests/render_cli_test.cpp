@@ -107,8 +107,11 @@ class RenderCli : public testing::Test {
 protected:
     void SetUp() override
     {
-        const std::string name = std::string("quelvarin-cli-") + std::to_string(::getpid()) + "-" +
-                                 testing::UnitTest::GetInstance()->current_test_info()->name();
+        // A parameterised test's name holds a '/', which would make the
+        // folder a subfolder of one nobody removes.
+        std::string test = testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(test.begin(), test.end(), '/', '-');
+        const std::string name = std::string("quelvarin-cli-") + std::to_string(::getpid()) + "-" + test;
         dir = fs::temp_directory_path() / name;
         io = fs::temp_directory_path() / (name + "-io");
         for (const fs::path& d : {dir, io}) {
