@@ -1,6 +1,7 @@
 // quelvarin-render tried as a new user would: good and bad command lines,
 // what each name and option draws, and what the output does to the files it
 // reaches.
+#include "open_files.h"
 #include "unprivileged.h"
 
 #include <png.h>
@@ -794,28 +795,6 @@ TEST_F(RenderCli, OutOfMemorySaysSoInOneLineAndLeavesNoFile)
 
 // --- Killed runs ---------------------------------------------------------------
 
-// Waits until the program has a file in `folder` open with some bytes in it,
-// that is, until it is writing the PNG there.
-bool WaitUntilWriting(pid_t pid, const fs::path& folder, std::chrono::seconds limit)
-{
-    const std::string prefix = folder.string() + "/";
-    const fs::path fds = "/proc/" + std::to_string(pid) + "/fd";
-    for (const auto deadline = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < deadline;) {
-        std::error_code error;
-        for (const auto& fd : fs::directory_iterator(fds, error)) {
-            std::error_code unreadable;
-            const std::string target = fs::read_symlink(fd.path(), unreadable).string();
-            struct stat st {};
-            if (!unreadable && target.rfind(prefix, 0) == 0 && ::stat(fd.path().c_str(), &st) == 0 &&
-                S_ISREG(st.st_mode) && st.st_size > 0)
-                return true;
-        }
-        if (error) return false;  // the program is gone
-        std::this_thread::sleep_for(1ms);
-    }
-    return false;
-}
-
 struct KillCase {
     const char* name;
     int signal;
@@ -836,7 +815,7 @@ TEST_P(KilledWhileWriting, LeavesNothingBehind)
     Launch launch{{"--size", c.size, "--thick-lines", "testcard", (dir / "out.png").string()}};
     launch.noUnnamedFiles = c.noUnnamedFiles;
     const pid_t child = Spawn(launch);
-    const bool writing = WaitUntilWriting(child, dir, 300s);
+    const bool writing = test_support::WaitUntilWriting(child, dir, 300s);
     ::kill(child, c.signal);
     const Outcome r = Wait(child);
     ASSERT_TRUE(writing) << "the program never wrote: " << r.err;

@@ -2,6 +2,7 @@
 // what hostile files and failing saves do.
 #include "settings/settings_file.h"
 
+#include "open_files.h"
 #include "settings_bytes.h"
 #include "unprivileged.h"
 
@@ -641,29 +642,6 @@ INSTANTIATE_TEST_SUITE_P(
                     PlantedLinkCase{"AnotherUsersInAPrivateFolder", kPrivate, true, true}),
     [](const testing::TestParamInfo<PlantedLinkCase>& info) { return info.param.name; });
 
-// Waits until `pid` has a regular file in `folder` open with bytes in it: the
-// new settings file being written.
-bool WaitUntilWriting(pid_t pid, const fs::path& folder)
-{
-    const std::string prefix = folder.string() + "/";
-    const fs::path fds = "/proc/" + std::to_string(pid) + "/fd";
-    for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-         std::chrono::steady_clock::now() < deadline;) {
-        std::error_code error;
-        for (const auto& fd : fs::directory_iterator(fds, error)) {
-            std::error_code unreadable;
-            const std::string target = fs::read_symlink(fd.path(), unreadable).string();
-            struct stat st {};
-            if (!unreadable && target.rfind(prefix, 0) == 0 && ::stat(fd.path().c_str(), &st) == 0 &&
-                S_ISREG(st.st_mode) && st.st_size > 0)
-                return true;
-        }
-        if (error) return false;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return false;
-}
-
 // A child saves a 16 MB settings file over and over; it is killed with
 // SIGKILL while it writes, and at moments of chance. Each time settings.dat
 // is the old file or the new one, and nothing else is there.
@@ -685,7 +663,8 @@ TEST(SettingsSave, KilledWhileSavingLeavesOnlySettingsDat)
             for (;;) SaveSettings(dir.file(), big);
         }
         if (kill % 2 == 0) {
-            EXPECT_TRUE(WaitUntilWriting(child, dir.path())) << "kill " << kill << ": the save never began";
+            EXPECT_TRUE(test_support::WaitUntilWriting(child, dir.path(), std::chrono::seconds(60)))
+                << "kill " << kill << ": the save never began";
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(random() % 200));
         }

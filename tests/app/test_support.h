@@ -5,6 +5,7 @@
 #include "render/display_settings.h"
 
 #include <QApplication>
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QList>
 #include <QScreen>
@@ -12,6 +13,13 @@
 #include <QStringList>
 
 namespace testing_support {
+
+// settings.dat with the grid, the usual captions, text shown, thin lines.
+inline const QByteArray kGridFile("\x02\x00\x00\x00"
+                                  "\x09" "Quelvarin" "\x0E\xA9" "Vorandelkisto"
+                                  "\x09" "Quelvarin" "\x0E\xA9" "Vorandelkisto"
+                                  "\x01\x00\x00\x00" "\x00\x00\x00\x00",
+                                  62);
 
 // The screen of tests/app/screens.json with this name; null when the tests
 // do not run with that file.

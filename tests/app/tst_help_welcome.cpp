@@ -6,6 +6,7 @@
 #include "app/welcome_dialog.h"
 #include "modal_dialogs.h"
 #include "render/display_settings.h"
+#include "test_support.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,14 +24,7 @@ using modal_dialogs::WhenOpen;
 
 namespace {
 
-// The grid, the usual captions, text shown, thin lines.
-const QByteArray kGridFile("\x02\x00\x00\x00"
-                           "\x09" "Quelvarin" "\x0E\xA9" "Vorandelkisto"
-                           "\x09" "Quelvarin" "\x0E\xA9" "Vorandelkisto"
-                           "\x01\x00\x00\x00" "\x00\x00\x00\x00",
-                           62);
-
-// The same after F5 and text off.
+// The grid file after F5 and text off.
 const QByteArray kBars100NoTextFile("\x0B\x00\x00\x00"
                                     "\x09" "Quelvarin" "\x0E\xA9" "Vorandelkisto"
                                     "\x09" "Quelvarin" "\x0E\xA9" "Vorandelkisto"
@@ -64,7 +58,7 @@ void TestHelpWelcome::declinedFromTheMenuEndsWithoutSaving()
     {
         QFile file(QStringLiteral("settings.dat"));
         QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(kGridFile), kGridFile.size());
+        QCOMPARE(file.write(testing_support::kGridFile), testing_support::kGridFile.size());
     }
 
     // The start-up the program runs: the file loads, so no first-run Welcome.
@@ -105,7 +99,7 @@ void TestHelpWelcome::declinedFromTheMenuEndsWithoutSaving()
     // The loop ended without the main window being closed ...
     QVERIFY(frame->isVisible());
     // ... so the file holds what it held before the run.
-    QCOMPARE(Contents(QStringLiteral("settings.dat")), kGridFile);
+    QCOMPARE(Contents(QStringLiteral("settings.dat")), testing_support::kGridFile);
     QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("settings.dat")});
 

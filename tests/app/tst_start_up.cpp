@@ -28,13 +28,6 @@ using modal_dialogs::WhenOpen;
 
 namespace {
 
-// The grid, the usual captions, text shown, thin lines.
-const QByteArray kGridFile("\x02\x00\x00\x00"
-                           "\x09" "Quelvarin" "\x0E\xA9" "Vorandelkisto"
-                           "\x09" "Quelvarin" "\x0E\xA9" "Vorandelkisto"
-                           "\x01\x00\x00\x00" "\x00\x00\x00\x00",
-                           62);
-
 // What the label shows: the icon's colours at five places, as #rrggbb.
 QStringList IconColours(const QLabel* label)
 {
@@ -130,7 +123,7 @@ void TestStartUp::screenByNumberOrName()
     {
         QFile file(QStringLiteral("settings.dat"));
         QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(kGridFile), kGridFile.size());
+        QCOMPARE(file.write(testing_support::kGridFile), testing_support::kGridFile.size());
     }
 
     StartOptions options;
