@@ -173,16 +173,16 @@ std::string UsageErrorText(const std::string& error)
            " --help' for more information.\n";
 }
 
-QScreen* FindScreen(const std::string& spec, std::string& error)
+QScreen* FindScreen(const std::string& wanted, std::string& error)
 {
     const QList<QScreen*> screens = QGuiApplication::screens();
-    const QString name = QString::fromLocal8Bit(spec.c_str());
+    const QString name = QString::fromLocal8Bit(wanted.c_str());
     bool isNumber = false;
     const int number = name.toInt(&isNumber);
     for (qsizetype i = 0; i < screens.size(); ++i) {
         if ((isNumber && number == i + 1) || screens[i]->name() == name) return screens[i];
     }
-    error = "no monitor '" + spec + "'; the monitors are:";
+    error = "no monitor '" + wanted + "'; the monitors are:";
     for (qsizetype i = 0; i < screens.size(); ++i) {
         const QSize size = screens[i]->size() * screens[i]->devicePixelRatio();
         error += (i == 0 ? " " : ", ") + std::to_string(i + 1) + " " +

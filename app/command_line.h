@@ -43,6 +43,6 @@ std::string UsageErrorText(const std::string& error);
 // The monitor that --screen names among Qt's screens: a number from 1 in
 // their order, or a name. Null, with `error` saying which monitors there
 // are, when none matches.
-QScreen* FindScreen(const std::string& spec, std::string& error);
+QScreen* FindScreen(const std::string& wanted, std::string& error);
 
 }  // namespace app
