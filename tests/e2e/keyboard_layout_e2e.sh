@@ -28,10 +28,13 @@ ru) key_l=Cyrillic_de key_t=Cyrillic_ie key_f=Cyrillic_a key_g=Cyrillic_pe ;;
 *) fail "unknown layout $layout" ;;
 esac
 setxkbmap -layout "$layout"
-setxkbmap -query | grep -qx "layout: *$layout" || fail "setxkbmap did not set $layout"
+setxkbmap -query | grep -x "layout: *$layout" >/dev/null || fail "setxkbmap did not set $layout"
 # xdotool must find each symbol on a key of the layout, or it would type it
-# through a spare key of its own and the test would prove nothing.
-xkbcomp -xkb "$DISPLAY" - 2>/dev/null | grep -qw "$key_l" || fail "no key carries $key_l on the $layout layout"
+# through a spare key of its own and the test would prove nothing. The map
+# is read whole first: `grep -q` would stop reading at the first match, and
+# xkbcomp, still writing, would die of SIGPIPE and fail the pipeline.
+xkbcomp -xkb "$DISPLAY" "$work/keymap.xkb" 2>/dev/null || fail "xkbcomp could not read the keyboard map"
+grep -qw "$key_l" "$work/keymap.xkb" || fail "no key carries $key_l on the $layout layout"
 
 mkdir "$work/run"
 grid_settings >"$work/run/settings.dat"

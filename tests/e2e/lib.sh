@@ -142,7 +142,7 @@ wait_main_window() { wait_window Quelvarin; }
 # Waits until window $1 is no longer visible.
 wait_gone() {
   for _ in $(seq 50); do
-    xdotool search --onlyvisible --class '^quelvarin$' 2>/dev/null | grep -qx "$1" || return 0
+    xdotool search --onlyvisible --class '^quelvarin$' 2>/dev/null | grep -x "$1" >/dev/null || return 0
     sleep 0.1
   done
   return 1
