@@ -41,21 +41,16 @@ grid_settings >"$work/run/settings.dat"
 start_quelvarin "$work/run"
 main=$(wait_main_window) || { cat "$work/stderr" >&2; fail "the main window did not show"; }
 
-xdotool windowfocus --sync "$main"
-xdotool key --delay 50 "$key_l" "$key_t" "$key_f"
+keys_to "$main" "$key_l" "$key_t" "$key_f"
 full=$(wait_other_window "$main") || fail "the F key ($key_f) did not open the full screen"
 
-xdotool windowfocus --sync "$full"
-xdotool key "$key_g"
-sleep 0.5
-[ -n "$(other_windows "$main")" ] || fail "the G key ($key_g) closed the full screen"
-import -window root PNG24:"$work/screen.png"
+keys_to "$full" "$key_g"
 "$render" --size 1024x768 --channels rb --thick-lines --no-text grid "$work/expected.png"
-differing=$(compare -metric AE "$work/screen.png" "$work/expected.png" null: 2>&1 || true)
-[ "$differing" = 0 ] || fail "full screen differs from quelvarin-render in $differing pixels"
+wait_screen_matches "$work/screen.png" "$work/expected.png"
+[ -n "$(other_windows "$main")" ] || fail "the G key ($key_g) closed the full screen"
 
 # F is no key of the full-screen window: it closes it.
-xdotool key "$key_f"
+keys_to "$full" "$key_f"
 wait_gone "$full" || fail "the F key ($key_f) did not close the full screen"
 
 exit_from_menu "$main"

@@ -138,15 +138,8 @@ fullscreen)
   full=$(wait_other_window "$main") || fail "the full-screen window did not show"
   [ "$(geometry "$full")" = "0 0 1024 768 " ] || fail "full-screen window at $(geometry "$full")"
   "$render" --size 1024x768 bars75 "$work/expected.png"
-  for _ in $(seq 50); do
-    import -window root PNG24:"$work/screen.png"
-    differing=$(compare -metric AE "$work/screen.png" "$work/expected.png" null: 2>&1 || true)
-    [ "$differing" = 0 ] && break
-    sleep 0.1
-  done
-  [ "$differing" = 0 ] || fail "the full-screen window differs from quelvarin-render in $differing pixels"
-  xdotool windowfocus --sync "$full"
-  xdotool key Escape
+  wait_screen_matches "$work/screen.png" "$work/expected.png"
+  keys_to "$full" Escape
   wait_gone "$full" || fail "Escape did not close the full-screen window"
   exit_from_menu "$main"
   [ "$status" = 0 ] || fail "quelvarin ended with status $status"
@@ -164,11 +157,9 @@ user-settings)
     [ -z "$1" ] || app_env+=(XDG_CONFIG_HOME="$1")
     start_quelvarin "$run" --user-settings
     welcome=$(wait_window Welcome) || { cat "$work/stderr" >&2; fail "the Welcome dialog did not show"; }
-    xdotool windowfocus --sync "$welcome"
-    xdotool key Return
+    keys_to "$welcome" Return
     main=$(wait_main_window) || fail "Return in the Welcome dialog did not open the main window"
-    xdotool windowfocus --sync "$main"
-    xdotool key F5
+    keys_to "$main" F5
     exit_from_menu "$main"
     [ "$status" = 0 ] || fail "quelvarin ended with status $status"
     printf '\x0b\x00\x00\x00' >"$work/expected.dat"
@@ -188,8 +179,7 @@ missing-file)
   sleep 0.5
   kill -0 "$app_pid" 2>/dev/null || fail "the program ended while the box was open"
   [ -z "$(other_windows "$box")" ] || fail "another window shows beside the message box"
-  xdotool windowfocus --sync "$box"
-  xdotool key Return
+  keys_to "$box" Return
   wait_exit
   [ "$status" = 1 ] || fail "exit status $status, not 1"
   grep -qx 'quelvarin: cannot open missing.txt: No such file or directory' "$work/stderr" ||
