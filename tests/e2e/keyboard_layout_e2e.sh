@@ -53,6 +53,10 @@ wait_screen_matches "$work/screen.png" "$work/expected.png"
 keys_to "$full" "$key_f"
 wait_gone "$full" || fail "the F key ($key_f) did not close the full screen"
 
+# File, Exit, on the US layout: a layout with no Latin group has no key for
+# xdotool's F and X, so it would type them through a key it remaps for the
+# moment, and the program may read the map after it is put back.
+setxkbmap -layout us
 exit_from_menu "$main"
 [ "$status" = 0 ] || fail "quelvarin ended with status $status"
 # The grid, the usual captions, text off, thick lines.
