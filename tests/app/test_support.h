@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 namespace testing_support {
 
@@ -39,6 +40,15 @@ inline QList<app::CFullScreenWnd*> FullScreenWindows()
         if (auto* f = qobject_cast<app::CFullScreenWnd*>(w); f != nullptr && f->isVisible()) found << f;
     }
     return found;
+}
+
+// Lets every posted event and paint run.
+inline void Settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QTest::qWait(5);
+    }
 }
 
 // Every field of the record that differs, as "field: actual != expected".

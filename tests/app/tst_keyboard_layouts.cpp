@@ -19,6 +19,7 @@
 using namespace app;
 using testing_support::FullScreenWindows;
 using testing_support::ScreenNamed;
+using testing_support::Settle;
 
 namespace {
 
@@ -55,14 +56,6 @@ void PressPhysical(QWidget* widget, int qtKey, const char* keyName, xkb_keysym_t
     QApplication::sendEvent(widget, &press);
     QKeyEvent release(QEvent::KeyRelease, qtKey, Qt::NoModifier, KeyNamed(keyName), symbol, 0, text);
     QApplication::sendEvent(widget, &release);
-}
-
-void Settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QTest::qWait(5);
-    }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ using testing_support::FullScreenWindows;
 using render::DisplaySettings;
 using testing_support::Differences;
 using testing_support::ScreenNamed;
+using testing_support::Settle;
 
 Q_DECLARE_METATYPE(render::DisplaySettings)
 
@@ -31,15 +32,6 @@ void CloseFullScreenWindows()
 {
     for (CFullScreenWnd* w : FullScreenWindows()) w->close();
     QTRY_VERIFY(FullScreenWindows().isEmpty());
-}
-
-// Lets every posted event and paint run.
-void Settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QTest::qWait(5);
-    }
 }
 
 DisplaySettings With(std::function<void(DisplaySettings&)> change)
