@@ -1,6 +1,6 @@
 #include "app/key_table.h"
 
-#include "app/window_system.h"
+#include "app/platform/window_system.h"
 
 #include <QKeyEvent>
 #include <Qt>

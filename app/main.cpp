@@ -1,7 +1,7 @@
 // quelvarin: the monitor test-pattern generator's desktop program.
 #include "app/command_line.h"
 #include "app/quelvarin_app.h"
-#include "app/window_system.h"
+#include "app/platform/window_system.h"
 
 #include <QApplication>
 

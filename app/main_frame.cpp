@@ -1,9 +1,9 @@
 #include "app/main_frame.h"
 
 #include "app/command_ids.h"
-#include "app/dialogs.h"
-#include "app/frame_placement.h"
-#include "app/keyboard_return.h"
+#include "app/dialogs/dialogs.h"
+#include "app/platform/frame_placement.h"
+#include "app/platform/keyboard_return.h"
 #include "app/menu_layout.h"
 #include "app/program_icon.h"
 #include "app/quelvarin_view.h"

@@ -2,7 +2,7 @@
 // from the height of the screen it opens on.
 #pragma once
 
-#include "app/window_system.h"
+#include "app/platform/window_system.h"
 #include "app/string_table.h"
 
 #include <QHash>

@@ -1,7 +1,7 @@
 #include "app/quelvarin_app.h"
 
 #include "app/app_title.h"
-#include "app/dialogs.h"
+#include "app/dialogs/dialogs.h"
 #include "app/main_frame.h"
 #include "app/program_icon.h"
 #include "app/quelvarin_view.h"

@@ -1,7 +1,7 @@
 #include "app/quelvarin_view.h"
 
 #include "app/command_ids.h"
-#include "app/dialogs.h"
+#include "app/dialogs/dialogs.h"
 #include "app/full_screen_wnd.h"
 #include "app/key_table.h"
 #include "app/screen_metrics.h"

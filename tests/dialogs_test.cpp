@@ -14,10 +14,10 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "app/about_box.h"
-#include "app/dialogs.h"
-#include "app/text_dialog.h"
-#include "app/welcome_dialog.h"
+#include "app/dialogs/about_box.h"
+#include "app/dialogs/dialogs.h"
+#include "app/dialogs/text_dialog.h"
+#include "app/dialogs/welcome_dialog.h"
 #include "modal_dialogs.h"
 #include "render/display_settings.h"
 

@@ -3,7 +3,7 @@
 #include "app/command_ids.h"
 #include "app/main_frame.h"
 #include "app/quelvarin_app.h"
-#include "app/welcome_dialog.h"
+#include "app/dialogs/welcome_dialog.h"
 #include "modal_dialogs.h"
 #include "render/display_settings.h"
 #include "test_support.h"

@@ -1,7 +1,7 @@
 // Letter keys on keyboard layouts other than US: the key on the keyboard
 // decides, as the real xkb keyboard maps of the system say.
 #include "app/full_screen_wnd.h"
-#include "app/latin_letter.h"
+#include "app/platform/latin_letter.h"
 #include "app/main_frame.h"
 #include "app/quelvarin_view.h"
 #include "render/display_settings.h"

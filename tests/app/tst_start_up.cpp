@@ -1,11 +1,11 @@
 // The program's start-up as main() runs it: the monitor --screen names, and
 // the icon that the Welcome and About dialogs show. Nothing here sets an
 // icon or a screen of its own.
-#include "app/about_box.h"
+#include "app/dialogs/about_box.h"
 #include "app/command_ids.h"
 #include "app/main_frame.h"
 #include "app/quelvarin_app.h"
-#include "app/welcome_dialog.h"
+#include "app/dialogs/welcome_dialog.h"
 #include "modal_dialogs.h"
 #include "render/display_settings.h"
 #include "test_support.h"

@@ -1,6 +1,6 @@
-#include "app/window_system.h"
+#include "app/platform/window_system.h"
 
-#include "app/latin_letter.h"
+#include "app/platform/latin_letter.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,4 +1,4 @@
-#include "app/keyboard_return.h"
+#include "app/platform/keyboard_return.h"
 
 #include <QCoreApplication>
 #include <QEvent>

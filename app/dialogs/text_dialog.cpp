@@ -1,4 +1,4 @@
-#include "app/text_dialog.h"
+#include "app/dialogs/text_dialog.h"
 
 #include <QLineEdit>
 #include <QMessageBox>
@@ -6,8 +6,8 @@
 #include <QShowEvent>
 
 #include "app/app_title.h"
-#include "app/caption_validator.h"
-#include "app/dialog_units.h"
+#include "app/dialogs/caption_validator.h"
+#include "app/dialogs/dialog_units.h"
 #include "gdi/windows1252.h"
 #include "render/display_settings.h"
 

@@ -1,8 +1,8 @@
-#include "app/dialogs.h"
+#include "app/dialogs/dialogs.h"
 
-#include "app/about_box.h"
-#include "app/text_dialog.h"
-#include "app/welcome_dialog.h"
+#include "app/dialogs/about_box.h"
+#include "app/dialogs/text_dialog.h"
+#include "app/dialogs/welcome_dialog.h"
 #include "render/display_settings.h"
 
 namespace app {

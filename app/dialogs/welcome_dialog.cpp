@@ -1,11 +1,11 @@
-#include "app/welcome_dialog.h"
+#include "app/dialogs/welcome_dialog.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/dialog_units.h"
-#include "app/icon_label.h"
+#include "app/dialogs/dialog_units.h"
+#include "app/dialogs/icon_label.h"
 
 namespace app {
 namespace {

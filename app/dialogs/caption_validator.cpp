@@ -1,4 +1,4 @@
-#include "app/caption_validator.h"
+#include "app/dialogs/caption_validator.h"
 
 #include <QLineEdit>
 

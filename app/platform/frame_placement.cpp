@@ -1,4 +1,4 @@
-#include "app/frame_placement.h"
+#include "app/platform/frame_placement.h"
 
 #include <QEvent>
 #include <QMargins>

@@ -1,4 +1,4 @@
-#include "app/icon_label.h"
+#include "app/dialogs/icon_label.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,4 +1,4 @@
-#include "app/latin_letter.h"
+#include "app/platform/latin_letter.h"
 
 #include <string_view>
 

@@ -1,10 +1,10 @@
-#include "app/about_box.h"
+#include "app/dialogs/about_box.h"
 
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/dialog_units.h"
-#include "app/icon_label.h"
+#include "app/dialogs/dialog_units.h"
+#include "app/dialogs/icon_label.h"
 
 namespace app {
 namespace {
