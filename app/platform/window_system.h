@@ -1,6 +1,9 @@
 // What differs between the window systems the program shows on: Wayland,
 // X11, and Qt's offscreen platform in the tests. The windows ask here and
-// never look at the window system themselves.
+// never look at the window system themselves. Each job has its own file
+// here: display_choice.cpp, lock_keys.cpp, keyboard_map.cpp and
+// resampling_note.cpp, with wayland_query.cpp for the compositor's answers
+// that Qt does not pass on.
 #pragma once
 
 #include <optional>
