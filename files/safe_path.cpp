@@ -78,6 +78,14 @@ bool Enter(Location& here, const char* name, std::string shown)
     return true;
 }
 
+// Makes a new entry of the folder last, as far as the user may open the
+// folder to sync it.
+void SyncFolder(int folder)
+{
+    const Descriptor opened(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (opened.get() >= 0) ::fsync(opened.get());
+}
+
 }  // namespace
 
 bool OnlyUserMayChange(const struct stat& folder)
@@ -119,7 +127,10 @@ Location Locate(const std::string& path, MissingFolders missing, LastFolder last
 
         Descriptor entry(::openat(here.folder.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
         if (entry.get() < 0 && errno == ENOENT && !lastName && missing == MissingFolders::Make) {
-            if (::mkdirat(here.folder.get(), name.c_str(), 0700) != 0 && errno != EEXIST) return Failed(errno);
+            if (::mkdirat(here.folder.get(), name.c_str(), 0700) == 0)
+                SyncFolder(here.folder.get());
+            else if (errno != EEXIST)
+                return Failed(errno);
             entry = Descriptor(::openat(here.folder.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
         }
         if (entry.get() < 0 && errno == ENOENT && lastName) {  // nothing there yet
