@@ -14,8 +14,6 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <optional>
-#include <system_error>
 #include <vector>
 
 namespace settings {
