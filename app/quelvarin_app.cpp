@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -44,11 +45,16 @@ CQuelvarinApp::Start CQuelvarinApp::InitInstance(const StartOptions& options)
     QApplication::setWindowIcon(ProgramIcon());
 
     const std::filesystem::path settingsFile = SettingsFilePath(options.userSettings);
-    auto save = [settingsFile] { SaveSettingsFile(settingsFile); };
+    const settings::Folder folder = options.userSettings ? settings::Folder::Own : settings::Folder::Any;
+    const SettingsFound found = LoadSettingsFile(settingsFile, folder);
+    // A settings file that another user may have laid out for the program is
+    // neither read nor written.
+    std::function<void()> save = [] {};
+    if (found != SettingsFound::Refused) save = [settingsFile, folder] { SaveSettingsFile(settingsFile, folder); };
 
     // Without a readable settings file this is a first run, and a user who
     // does not agree ends the program before any window opens.
-    if (!LoadSettingsFile(settingsFile) && !RunWelcomeDialog(nullptr)) return Start::Declined;
+    if (found != SettingsFound::Yes && !RunWelcomeDialog(nullptr)) return Start::Declined;
     if (options.pattern) render::Settings().pattern = *options.pattern;
 
     // A document named on the command line must open; nothing is read from
@@ -89,26 +95,25 @@ std::filesystem::path SettingsFilePath(bool userSettings)
     return config / "quelvarin" / settings::kSettingsFileName;
 }
 
-bool LoadSettingsFile(const std::filesystem::path& file)
+SettingsFound LoadSettingsFile(const std::filesystem::path& file, settings::Folder folder)
 {
-    const settings::LoadResult result = settings::LoadSettings(file, render::Settings());
-    if (result.status == settings::LoadResult::Status::Damaged)
+    const settings::LoadResult result = settings::LoadSettings(file, render::Settings(), folder);
+    switch (result.status) {
+    case settings::LoadResult::Status::Loaded: return SettingsFound::Yes;
+    case settings::LoadResult::Status::Damaged:
         std::fprintf(stderr, "quelvarin: %s\n", result.message.c_str());
-    return result.status != settings::LoadResult::Status::FirstRun;
+        return SettingsFound::Yes;
+    case settings::LoadResult::Status::Refused:
+        std::fprintf(stderr, "quelvarin: the settings are neither read nor saved: %s\n", result.message.c_str());
+        return SettingsFound::Refused;
+    case settings::LoadResult::Status::FirstRun: break;
+    }
+    return SettingsFound::No;
 }
 
-void SaveSettingsFile(const std::filesystem::path& file)
+void SaveSettingsFile(const std::filesystem::path& file, settings::Folder folder)
 {
-    if (const std::filesystem::path folder = file.parent_path(); !folder.empty()) {
-        std::error_code error;
-        std::filesystem::create_directories(folder, error);
-        if (error) {
-            std::fprintf(stderr, "quelvarin: cannot create the folder %s: %s\n",
-                         folder.c_str(), error.message().c_str());
-            return;
-        }
-    }
-    const settings::SaveResult result = settings::SaveSettings(file, render::Settings());
+    const settings::SaveResult result = settings::SaveSettings(file, render::Settings(), folder);
     if (result.status == settings::SaveResult::Status::NotWritten)
         std::fprintf(stderr, "quelvarin: the settings were not saved: %s\n", result.reason.c_str());
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/command_line.h"
+#include "settings/settings_file.h"
 
 #include <QString>
 
@@ -41,12 +42,17 @@ private:
 // that is unset or not an absolute path).
 std::filesystem::path SettingsFilePath(bool userSettings);
 
-// Loading fills render::Settings() and tells whether a readable file was
-// found (a damaged one is reported on standard error and used as far as it
-// goes); saving writes it from render::Settings(), creating its folder when
-// needed, and runs only when the main window is closed.
-bool LoadSettingsFile(const std::filesystem::path& file);
-void SaveSettingsFile(const std::filesystem::path& file);
+// What a start found of the settings file: a readable one (perhaps damaged,
+// which is reported on standard error and used as far as it goes), none (a
+// first run), or one on a way that another user may have laid, which is not
+// read and is not to be saved either (reported on standard error).
+enum class SettingsFound { Yes, No, Refused };
+
+// Loading fills render::Settings(); saving writes it from render::Settings(),
+// making missing folders on the way (mode 0700), and runs only when the main
+// window is closed. `folder` is Folder::Own for --user-settings.
+SettingsFound LoadSettingsFile(const std::filesystem::path& file, settings::Folder folder);
+void SaveSettingsFile(const std::filesystem::path& file, settings::Folder folder);
 
 // Why a file named on the command line cannot be opened for reading, or an
 // empty string when it can. Nothing is read from it.

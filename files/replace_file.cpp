@@ -1,33 +1,22 @@
 #include "files/replace_file.h"
 
+#include "files/descriptor.h"
+
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <random>
 
 namespace files {
 namespace {
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 std::string ErrorText(int error)
 {
@@ -38,8 +27,10 @@ std::string ErrorText(int error)
 // when one of them arrives.
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// Holds back SIGINT, SIGTERM and SIGHUP for as long as it lives, so that a
-// name is never left half made or half removed.
+// Holds back SIGINT, SIGTERM and SIGHUP in the calling thread for as long as
+// it lives. Together with SignalsTakenHere, which sends these signals from
+// every other thread to this one, a name is never left half made or half
+// removed.
 class SignalsHeld {
 public:
     SignalsHeld()
@@ -55,6 +46,80 @@ public:
 
 private:
     sigset_t old_;
+};
+
+// While a file is being replaced, SIGINT, SIGTERM and SIGHUP are taken by
+// the thread that replaces it, whichever thread of the process the kernel
+// gives them to: any other thread passes them on to that one. That thread
+// alone makes and removes names, with the signals held, so the handler
+// finds a temporary name whole or not at all. The handler removes the
+// temporary file, if any, puts back the program's own dispositions and
+// raises the signal again.
+//
+// The state below is written only by that thread, with the signals held
+// there, and read by the handler only in that thread; other threads read
+// only the thread's id, an atomic.
+std::mutex gReplacing;  // one replacement at a time in the process
+std::atomic<pid_t> gTakingThread{0};
+static_assert(std::atomic<pid_t>::is_always_lock_free);
+volatile sig_atomic_t gHasTemporary = 0;
+int gTemporaryFolder = -1;
+char gTemporaryName[32];
+struct sigaction gPrevious[std::size(kSignals)];
+bool gCaught[std::size(kSignals)];
+
+void RestoreDispositions()
+{
+    for (std::size_t i = 0; i < std::size(kSignals); ++i)
+        if (gCaught[i]) ::sigaction(kSignals[i], &gPrevious[i], nullptr);
+}
+
+extern "C" void RemoveTemporaryAndEnd(int signal)
+{
+    const int savedErrno = errno;
+    const pid_t taker = gTakingThread.load();
+    if (taker != ::gettid() && ::tgkill(::getpid(), taker, signal) == 0) {
+        errno = savedErrno;
+        return;
+    }
+    if (gHasTemporary) ::unlinkat(gTemporaryFolder, gTemporaryName, 0);
+    gHasTemporary = 0;
+    RestoreDispositions();
+    ::raise(signal);  // now with the disposition the program had before
+    errno = savedErrno;
+}
+
+class SignalsTakenHere {
+public:
+    SignalsTakenHere() : lock_(gReplacing)
+    {
+        SignalsHeld held;
+        gTakingThread = ::gettid();
+        struct sigaction action {};
+        action.sa_handler = RemoveTemporaryAndEnd;
+        sigemptyset(&action.sa_mask);
+        for (int signal : kSignals) sigaddset(&action.sa_mask, signal);
+        for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+            ::sigaction(kSignals[i], nullptr, &gPrevious[i]);
+            gCaught[i] = gPrevious[i].sa_handler != SIG_IGN;
+            if (gCaught[i]) ::sigaction(kSignals[i], &action, nullptr);
+        }
+    }
+    // The temporary name, if any, is removed first. A signal that reached
+    // another thread just before is passed on to this one and meets the
+    // program's own disposition here.
+    ~SignalsTakenHere()
+    {
+        SignalsHeld held;
+        if (gHasTemporary) ::unlinkat(gTemporaryFolder, gTemporaryName, 0);
+        gHasTemporary = 0;
+        RestoreDispositions();
+    }
+    SignalsTakenHere(const SignalsTakenHere&) = delete;
+    SignalsTakenHere& operator=(const SignalsTakenHere&) = delete;
+
+private:
+    std::lock_guard<std::mutex> lock_;
 };
 
 // A short name that no other file in the folder has, whatever the length of
@@ -102,44 +167,42 @@ bool Link(int fd, int folder, const std::string& name)
     return ::linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0;
 }
 
+// Makes the folder's new entry last: without this a power cut soon after
+// the save can lose the new name, even though the file's bytes are on disk.
+// A folder that the user may not read cannot be opened to sync it, and some
+// file systems cannot sync a folder; both are left as they are.
+std::optional<std::string> SyncFolder(int folder)
+{
+    const Descriptor opened(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (opened.get() < 0) return std::nullopt;
+    if (::fsync(opened.get()) != 0 && errno != EINVAL && errno != EROFS) return ErrorText(errno);
+    return std::nullopt;
+}
+
 std::optional<std::string> LinkIn(int fd, int folder, const std::string& name, bool replacing)
 {
     if (!replacing) {
-        if (Link(fd, folder, name)) return std::nullopt;
+        if (Link(fd, folder, name)) return SyncFolder(folder);
         if (errno != EEXIST) return ErrorText(errno);
     }
     // A link cannot replace a name, so the complete file gets a hidden name
     // and is renamed over the old one at once.
-    SignalsHeld held;
-    std::string hidden;
-    for (int attempt = 0;; ++attempt) {
-        hidden = HiddenName();
-        if (Link(fd, folder, hidden)) break;
-        if (errno != EEXIST || attempt == 100) return ErrorText(errno);
+    SignalsTakenHere taken;
+    {
+        SignalsHeld held;
+        std::string hidden;
+        for (int attempt = 0;; ++attempt) {
+            hidden = HiddenName();
+            if (Link(fd, folder, hidden)) break;
+            if (errno != EEXIST || attempt == 100) return ErrorText(errno);
+        }
+        if (::renameat(folder, hidden.c_str(), folder, name.c_str()) != 0) {
+            const int error = errno;
+            ::unlinkat(folder, hidden.c_str(), 0);
+            return ErrorText(error);
+        }
     }
-    if (::renameat(folder, hidden.c_str(), folder, name.c_str()) != 0) {
-        const int error = errno;
-        ::unlinkat(folder, hidden.c_str(), 0);
-        return ErrorText(error);
-    }
-    return std::nullopt;
-}
-
-// The one named temporary file that may exist at a time, for the signal
-// handler: its folder and name.
-volatile sig_atomic_t gHasTemporary = 0;
-int gTemporaryFolder = -1;
-char gTemporaryName[32];
-struct sigaction gPrevious[std::size(kSignals)];
-bool gCaught[std::size(kSignals)];
-
-extern "C" void RemoveTemporaryAndEnd(int signal)
-{
-    if (gHasTemporary) ::unlinkat(gTemporaryFolder, gTemporaryName, 0);
-    gHasTemporary = 0;
-    for (std::size_t i = 0; i < std::size(kSignals); ++i)
-        if (gCaught[i]) ::sigaction(kSignals[i], &gPrevious[i], nullptr);
-    ::raise(signal);  // now with the disposition the program had before
+    return SyncFolder(folder);
 }
 
 // A temporary file with a name, for file systems that cannot make one
@@ -147,27 +210,10 @@ extern "C" void RemoveTemporaryAndEnd(int signal)
 // SIGINT, SIGTERM and SIGHUP (unless the program ignores them).
 class NamedTemporary {
 public:
-    explicit NamedTemporary(int folder) : folder_(folder)
-    {
-        SignalsHeld held;
-        struct sigaction action {};
-        action.sa_handler = RemoveTemporaryAndEnd;
-        sigemptyset(&action.sa_mask);
-        for (int signal : kSignals) sigaddset(&action.sa_mask, signal);
-        for (std::size_t i = 0; i < std::size(kSignals); ++i) {
-            ::sigaction(kSignals[i], nullptr, &gPrevious[i]);
-            gCaught[i] = gPrevious[i].sa_handler != SIG_IGN;
-            if (gCaught[i]) ::sigaction(kSignals[i], &action, nullptr);
-        }
-    }
+    explicit NamedTemporary(int folder) : folder_(folder) {}
     ~NamedTemporary()
     {
-        SignalsHeld held;
         if (fd_ >= 0) ::close(fd_);
-        if (gHasTemporary) ::unlinkat(folder_, gTemporaryName, 0);
-        gHasTemporary = 0;
-        for (std::size_t i = 0; i < std::size(kSignals); ++i)
-            if (gCaught[i]) ::sigaction(kSignals[i], &gPrevious[i], nullptr);
     }
     NamedTemporary(const NamedTemporary&) = delete;
     NamedTemporary& operator=(const NamedTemporary&) = delete;
@@ -199,6 +245,7 @@ public:
     }
 
 private:
+    SignalsTakenHere taken_;
     int folder_;
     int fd_ = -1;
 };
@@ -210,7 +257,7 @@ std::optional<std::string> WriteNamed(int folder, const std::string& name, const
     if (!temporary.Create()) return ErrorText(errno);
     if (auto error = Fill(temporary.fd(), old, write)) return error;
     if (!temporary.RenameTo(name)) return ErrorText(errno);
-    return std::nullopt;
+    return SyncFolder(folder);
 }
 
 // What open() says when the kernel or the file system cannot make a file
@@ -222,21 +269,25 @@ bool NoUnnamedFiles(int error)
 
 }  // namespace
 
+std::optional<std::string> ReplaceFileAt(int folder, const std::string& name, const struct stat* old,
+                                         const Writer& write)
+{
+    const Descriptor file(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    if (file.get() < 0) {
+        if (NoUnnamedFiles(errno)) return WriteNamed(folder, name, old, write);
+        return ErrorText(errno);
+    }
+    if (auto error = Fill(file.get(), old, write)) return error;
+    return LinkIn(file.get(), folder, name, old != nullptr);
+}
+
 std::optional<std::string> ReplaceFile(const std::string& path, const struct stat* old, const Writer& write)
 {
     const std::filesystem::path target(path);
     const std::string folderName = target.has_parent_path() ? target.parent_path().string() : ".";
-    const std::string name = target.filename().string();
-    Descriptor folder(::open(folderName.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const Descriptor folder(::open(folderName.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() < 0) return ErrorText(errno);
-
-    Descriptor file(::openat(folder.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
-    if (file.get() < 0) {
-        if (NoUnnamedFiles(errno)) return WriteNamed(folder.get(), name, old, write);
-        return ErrorText(errno);
-    }
-    if (auto error = Fill(file.get(), old, write)) return error;
-    return LinkIn(file.get(), folder.get(), name, old != nullptr);
+    return ReplaceFileAt(folder.get(), target.filename().string(), old, write);
 }
 
 }  // namespace files

@@ -19,7 +19,9 @@ using Writer = std::function<bool(int fd, std::string& error)>;
 // at any moment, kill -9 included, leaves the old file byte for byte and no
 // other file. Where the file system cannot make a file without a name, a
 // short hidden name in the same folder is used instead, removed on any
-// failure and on SIGINT, SIGTERM and SIGHUP.
+// failure and on SIGINT, SIGTERM and SIGHUP, whichever thread of the process
+// they reach. Once the new name is in place the folder is synced too, so
+// that the name survives a power cut.
 //
 // `path` names a regular file or nothing: it is replaced as a name, so a
 // symbolic link there would be replaced by the file; callers resolve links
@@ -30,5 +32,10 @@ using Writer = std::function<bool(int fd, std::string& error)>;
 // Returns nothing on success, else why nothing was written, in the words of
 // strerror ("No space left on device").
 std::optional<std::string> ReplaceFile(const std::string& path, const struct stat* old, const Writer& write);
+
+// The same for the name `name` in the open folder `folder` (a descriptor,
+// O_PATH will do), for callers that found the folder themselves.
+std::optional<std::string> ReplaceFileAt(int folder, const std::string& name, const struct stat* old,
+                                         const Writer& write);
 
 }  // namespace files

@@ -3,6 +3,7 @@
 #include "settings/settings_codec.h"
 
 #include "files/replace_file.h"
+#include "files/safe_path.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,8 +14,6 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <optional>
-#include <system_error>
 #include <vector>
 
 namespace settings {
@@ -84,44 +83,20 @@ bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes)
     return true;
 }
 
-// Whether the user left write permission on a file or directory. Root may
-// write anything, so for root the mode bits alone decide: with no write bit
-// at all, the file was made read-only on purpose.
-bool MayWrite(const Path& path, const struct stat& status)
+// Whether the user left write permission on the entry `name` in `folder`
+// ("." for the folder itself). Root may write anything, so for root the mode
+// bits alone decide: with no write bit at all, the file was made read-only on
+// purpose.
+bool MayWrite(int folder, const char* name, const struct stat& status)
 {
     if (::geteuid() == 0) return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
-    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+    return ::faccessat(folder, name, W_OK, AT_EACCESS) == 0;
 }
 
-Path FolderOf(const Path& file)
+files::Location Find(const Path& file, files::MissingFolders missing, Folder folder)
 {
-    return file.has_parent_path() ? file.parent_path() : Path(".");
-}
-
-// Follows `file` through symbolic links to the file they name, which need
-// not exist yet. A link is followed only when it belongs to the user running
-// the program or lies in a folder that others may not write to, as the
-// kernel's protected_symlinks rule has it: someone else's link in a shared
-// folder such as /tmp must not steer the save to a file of their choosing.
-// Gives the reason when a link is not followed.
-std::optional<std::string> FollowLinks(const Path& file, Path& target)
-{
-    target = file;
-    for (int links = 0; links < 40; ++links) {
-        struct stat link {};
-        if (::lstat(target.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return std::nullopt;
-        const Path folder = FolderOf(target);
-        struct stat folderStatus {};
-        if (::stat(folder.c_str(), &folderStatus) != 0) return WithErrno(folder.string());
-        if ((folderStatus.st_mode & S_IWOTH) != 0 && link.st_uid != ::geteuid())
-            return target.string() +
-                   " is a symbolic link that another user made in a folder anyone may write to; it is not followed";
-        std::error_code error;
-        const Path to = std::filesystem::read_symlink(target, error);
-        if (error) return target.string() + ": " + error.message();
-        target = to.is_absolute() ? to : folder / to;
-    }
-    return file.string() + ": " + std::strerror(ELOOP);
+    return files::Locate(file.string(), missing,
+                         folder == Folder::Own ? files::LastFolder::Own : files::LastFolder::Any);
 }
 
 SaveResult NotWritten(std::string reason)
@@ -131,10 +106,15 @@ SaveResult NotWritten(std::string reason)
 
 }  // namespace
 
-LoadResult LoadSettings(const Path& file, render::DisplaySettings& settings)
+LoadResult LoadSettings(const Path& file, render::DisplaySettings& settings, Folder folder)
 {
-    // O_NONBLOCK: opening a FIFO must not wait for a writer.
-    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    const files::Location location = Find(file, files::MissingFolders::Fail, folder);
+    if (location.status == files::Location::Status::Refused) return {LoadResult::Status::Refused, location.reason};
+    if (location.status != files::Location::Status::Found) return {LoadResult::Status::FirstRun, {}};
+    // O_NONBLOCK: opening a FIFO must not wait for a writer. O_NOFOLLOW: a
+    // link put in place of the file since it was found is not followed.
+    FileDescriptor fd(::openat(location.folder.get(), location.name.c_str(),
+                               O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW));
     struct stat status {};
     if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return {LoadResult::Status::FirstRun, {}};
@@ -166,30 +146,36 @@ LoadResult LoadSettings(const Path& file, render::DisplaySettings& settings)
     }
 }
 
-SaveResult SaveSettings(const Path& file, render::DisplaySettings& settings)
+SaveResult SaveSettings(const Path& file, render::DisplaySettings& settings, Folder folder)
 {
     settings.PrepareForSave();
     const std::vector<std::uint8_t> bytes = EncodeSettings(settings);
 
-    Path target;
-    if (const auto refused = FollowLinks(file, target)) return NotWritten(*refused);
-    const Path directory = FolderOf(target);
+    const files::Location location = Find(file, files::MissingFolders::Make, folder);
+    if (location.status == files::Location::Status::Refused) return NotWritten(location.reason);
+    if (location.status == files::Location::Status::Failed) {
+        errno = location.error;
+        return NotWritten(WithErrno(file.string()));
+    }
+    const int directory = location.folder.get();
+    const char* name = location.name.c_str();
+    const std::string target = location.Path();
 
     struct stat old {};
-    const bool exists = ::lstat(target.c_str(), &old) == 0;
-    if (!exists && errno != ENOENT) return NotWritten(WithErrno(target.string()));
-    if (exists && !S_ISREG(old.st_mode)) return NotWritten(target.string() + " is not a regular file");
-    if (exists && !MayWrite(target, old)) return NotWritten(target.string() + " is read-only");
-    struct stat folder {};
-    if (::stat(directory.c_str(), &folder) != 0) return NotWritten(WithErrno(directory.string()));
-    if (!MayWrite(directory, folder)) return NotWritten("the directory " + directory.string() + " is read-only");
+    const bool exists = ::fstatat(directory, name, &old, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!exists && errno != ENOENT) return NotWritten(WithErrno(target));
+    if (exists && !S_ISREG(old.st_mode)) return NotWritten(target + " is not a regular file");
+    if (exists && !MayWrite(directory, name, old)) return NotWritten(target + " is read-only");
+    if (!MayWrite(directory, ".", location.folderStatus))
+        return NotWritten("the directory " + location.folderPath + " is read-only");
 
-    const auto failed = files::ReplaceFile(target.string(), exists ? &old : nullptr, [&bytes](int fd, std::string& error) {
-        if (WriteAll(fd, bytes)) return true;
-        error = std::strerror(errno);
-        return false;
-    });
-    if (failed) return NotWritten("cannot write " + target.string() + ": " + *failed);
+    const auto failed = files::ReplaceFileAt(directory, location.name, exists ? &old : nullptr,
+                                             [&bytes](int fd, std::string& error) {
+                                                 if (WriteAll(fd, bytes)) return true;
+                                                 error = std::strerror(errno);
+                                                 return false;
+                                             });
+    if (failed) return NotWritten("cannot write " + target + ": " + *failed);
     return {SaveResult::Status::Saved, {}};
 }
 

@@ -11,14 +11,21 @@ namespace settings {
 // The file lies in the current directory of the process.
 inline constexpr const char* kSettingsFileName = "settings.dat";
 
+// What the folder that holds the file must be.
+enum class Folder {
+    Any,  // any folder, such as the current one, even one that others may write to
+    Own,  // the user's own, and not writable by other users
+};
+
 struct LoadResult {
     enum class Status {
         FirstRun,  // no readable file: missing, not a regular file, not openable
         Loaded,    // all seven fields read, the flags applied
         Damaged,   // the fields before the fault were read; `message` says which failed and why
+        Refused,   // nothing read: the way to the file may have been laid by another user; `message` says how
     };
     Status status;
-    std::string message;  // one line, for standard error; empty unless Damaged
+    std::string message;  // one line, for standard error; empty unless Damaged or Refused
 };
 
 // Reads the file into `settings`. A damaged file keeps the fields read before
@@ -27,7 +34,13 @@ struct LoadResult {
 // all seven fields were read. Never blocks on a FIFO, never reads more of the
 // file than the fields need (give or take a doubling), and never allocates
 // more for an announced length than the file holds.
-LoadResult LoadSettings(const std::filesystem::path& file, render::DisplaySettings& settings);
+//
+// The way to the file is walked as a save walks it (below): a symbolic link
+// or folder that another user could have planted is not followed, and the
+// file is not read at all, so nothing of another user's choosing ends up in
+// the settings, nor in a message.
+LoadResult LoadSettings(const std::filesystem::path& file, render::DisplaySettings& settings,
+                        Folder folder = Folder::Any);
 
 struct SaveResult {
     enum class Status {
@@ -47,12 +60,16 @@ struct SaveResult {
 //
 // A settings file that is a symbolic link is written where the link points,
 // and the link stays; a dangling link gets its file made where it points, as
-// opening it for writing would. A link that another user made in a folder
-// that others may write to is not followed, and nothing is saved. A settings
+// opening it for writing would. On the whole way to the file, a link or a
+// folder that another user made in a folder that others may write to is not
+// followed, and nothing is saved; with Folder::Own, neither is a last folder
+// that belongs to another user or that others may write to. Missing folders
+// on the way are made, mode 0700; a new file gets 0666 less the umask. A settings
 // file without write permission is never replaced, and a directory without
 // write permission gets nothing, even for root; anything but a regular file
 // is left alone. `reason` says in one line why nothing was written. Closing
 // goes on either way.
-SaveResult SaveSettings(const std::filesystem::path& file, render::DisplaySettings& settings);
+SaveResult SaveSettings(const std::filesystem::path& file, render::DisplaySettings& settings,
+                        Folder folder = Folder::Any);
 
 }  // namespace settings

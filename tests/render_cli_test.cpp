@@ -1,6 +1,7 @@
 // quelvarin-render tried as a new user would: good and bad command lines,
 // what each name and option draws, and what the output does to the files it
 // reaches.
+#include "no_unnamed_files.h"
 #include "open_files.h"
 #include "unprivileged.h"
 
@@ -69,24 +70,7 @@ fs::perms Mode(const fs::path& p)
     return fs::status(p).permissions();
 }
 
-// Makes openat() with O_TMPFILE fail with EOPNOTSUPP from here on, as on a
-// file system that cannot make a file without a name. System calls only, so
-// it is safe between fork and exec.
-bool RefuseUnnamedFiles()
-{
-    constexpr unsigned kTmpFileBit = 020000000;  // __O_TMPFILE without O_DIRECTORY
-    sock_filter filter[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 0, 3),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args) + 2 * sizeof(std::uint64_t)),
-        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, kTmpFileBit, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
-    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
-}
+using test_support::RefuseUnnamedFiles;
 
 std::vector<std::string> FilesIn(const fs::path& folder)
 {

@@ -2,6 +2,7 @@
 // what hostile files and failing saves do.
 #include "settings/settings_file.h"
 
+#include "no_unnamed_files.h"
 #include "open_files.h"
 #include "settings_bytes.h"
 #include "unprivileged.h"
@@ -48,10 +49,11 @@ using Status = LoadResult::Status;
 
 class TempDir {
 public:
-    TempDir()
+    // `under`: the folder to make it in.
+    explicit TempDir(const char* under = "/tmp")
     {
-        char name[] = "/tmp/quelvarin-settings-XXXXXX";
-        if (!::mkdtemp(name)) throw std::runtime_error("mkdtemp failed");
+        std::string name = std::string(under) + "/quelvarin-settings-XXXXXX";
+        if (!::mkdtemp(name.data())) throw std::runtime_error("mkdtemp failed");
         path_ = name;
     }
     ~TempDir()
@@ -594,8 +596,8 @@ void PrintTo(const PlantedLinkCase& c, std::ostream* os)
 
 class PlantedLink : public testing::TestWithParam<PlantedLinkCase> {};
 
-// settings.dat in a folder, linking to a file elsewhere: whether the save
-// goes through the link follows the kernel's protected_symlinks rule, however
+// settings.dat in a folder, linking to a file elsewhere: whether the load and
+// the save go through the link follows the kernel's protected_symlinks rule, however
 // the system itself is set.
 TEST_P(PlantedLink, IsFollowedOnlyWhenNoOtherUserCouldHavePlantedIt)
 {
@@ -613,7 +615,20 @@ TEST_P(PlantedLink, IsFollowedOnlyWhenNoOtherUserCouldHavePlantedIt)
         ASSERT_EQ(::lchown((folder / kSettingsFileName).c_str(), other.uid, other.gid), 0) << std::strerror(errno);
     }
 
+    const std::string refusal = (folder / kSettingsFileName).string() +
+                                " is a symbolic link that another user made in a folder others may write to; it is "
+                                "not followed";
     render::DisplaySettings settings;
+    const LoadResult load = LoadSettings(folder / kSettingsFileName, settings);
+    if (c.followed) {
+        EXPECT_EQ(load.status, Status::Loaded);
+        EXPECT_EQ(settings.pattern, 11);
+    } else {
+        EXPECT_EQ(load.status, Status::Refused);
+        EXPECT_EQ(load.message, refusal);
+        EXPECT_EQ(settings.pattern, render::DisplaySettings().pattern) << "nothing was read";
+    }
+    settings = render::DisplaySettings();
     const SaveResult result = SaveSettings(folder / kSettingsFileName, settings);
     EXPECT_EQ(fs::read_symlink(folder / kSettingsFileName), victim) << "the link stays";
     EXPECT_EQ(Listing(folder), std::vector<std::string>{"settings.dat"});
@@ -622,9 +637,7 @@ TEST_P(PlantedLink, IsFollowedOnlyWhenNoOtherUserCouldHavePlantedIt)
         EXPECT_EQ(ReadFile(victim), kFirstRunFile);
     } else {
         EXPECT_EQ(result.status, SaveResult::Status::NotWritten);
-        EXPECT_EQ(result.reason, (folder / kSettingsFileName).string() +
-                                     " is a symbolic link that another user made in a folder anyone may write "
-                                     "to; it is not followed");
+        EXPECT_EQ(result.reason, refusal);
         EXPECT_EQ(ReadFile(victim), kHelloWorldFile) << "the file the link points to is untouched";
     }
 }
@@ -641,6 +654,229 @@ INSTANTIATE_TEST_SUITE_P(
                     PlantedLinkCase{"OwnInAStickySharedFolder", kSharedSticky, false, true},
                     PlantedLinkCase{"AnotherUsersInAPrivateFolder", kPrivate, true, true}),
     [](const testing::TestParamInfo<PlantedLinkCase>& info) { return info.param.name; });
+
+// The way to a settings folder of the user's own (--user-settings), laid
+// out as another user could lay it: `shared` is a folder of root's with
+// `sharedMode`, the settings file is `way` below the test's folder, and root's
+// folder `victim` holds settings.dat and important.conf. Another user's
+// names are made by root and given to that user. A refused way is neither
+// read nor written, and the victim keeps its bytes and modes; an accepted
+// one is read and written like any other.
+struct WayCase {
+    const char* name;
+    fs::perms sharedMode;
+    std::function<void(const fs::path& base)> lay;
+    const char* way;
+    const char* refused;  // the refusal, "@" standing for the test's folder; null when the way is used
+};
+
+void PrintTo(const WayCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+void GiveToAnotherUser(const fs::path& path)
+{
+    const test_support::User other = test_support::UnprivilegedUser();
+    if (::lchown(path.c_str(), other.uid, other.gid) != 0) throw std::runtime_error("lchown " + path.string());
+}
+
+void AnotherUsersLink(const fs::path& target, const fs::path& link)
+{
+    fs::create_symlink(target, link);
+    GiveToAnotherUser(link);
+}
+
+void AnotherUsersFolder(const fs::path& folder)
+{
+    fs::create_directory(folder);
+    GiveToAnotherUser(folder);
+}
+
+class PlantedWay : public testing::TestWithParam<WayCase> {};
+
+TEST_P(PlantedWay, IsNotUsedWhenAnotherUserCouldHaveLaidIt)
+{
+    const WayCase& c = GetParam();
+    if (::geteuid() != 0) GTEST_SKIP() << "making links and folders that belong to another user needs root";
+    TempDir dir;
+    const fs::path victim = dir.path() / "victim";
+    fs::create_directory(victim);
+    WriteFile(victim / kSettingsFileName, kHelloWorldFile);
+    WriteFile(victim / "important.conf", kDistinctFile);
+    fs::permissions(victim / kSettingsFileName, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_directory(dir.path() / "shared");
+    fs::permissions(dir.path() / "shared", c.sharedMode);
+    c.lay(dir.path());
+    const fs::path file = dir.path() / c.way;
+
+    render::DisplaySettings settings;
+    const LoadResult load = LoadSettings(file, settings, Folder::Own);
+    if (c.refused == nullptr) {
+        EXPECT_EQ(load.status, Status::Loaded) << load.message;
+        EXPECT_EQ(settings.pattern, 11);
+        settings.pattern = render::PATTERN_TESTCARD;
+        const SaveResult save = SaveSettings(file, settings, Folder::Own);
+        EXPECT_EQ(save.status, SaveResult::Status::Saved) << save.reason;
+        EXPECT_EQ(ReadFile(victim / kSettingsFileName)[0], 1) << "the new pattern was saved";
+        return;
+    }
+    std::string reason = c.refused;
+    reason.replace(reason.find('@'), 1, dir.path().string());
+    EXPECT_EQ(load.status, Status::Refused);
+    EXPECT_EQ(load.message, reason);
+    EXPECT_EQ(settings.pattern, render::DisplaySettings().pattern) << "nothing was read";
+    const SaveResult save = SaveSettings(file, settings, Folder::Own);
+    EXPECT_EQ(save.status, SaveResult::Status::NotWritten);
+    EXPECT_EQ(save.reason, reason);
+    EXPECT_EQ(ReadFile(victim / kSettingsFileName), kHelloWorldFile);
+    EXPECT_EQ(ReadFile(victim / "important.conf"), kDistinctFile);
+    EXPECT_EQ(fs::symlink_status(victim / kSettingsFileName).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(Listing(victim), (std::vector<std::string>{"important.conf", "settings.dat"}));
+}
+
+constexpr fs::perms kRootsOwn = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec;
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, PlantedWay,
+    testing::Values(
+        WayCase{"AnotherUsersFolderLinkInASharedFolder", fs::perms::all,
+                [](const fs::path& base) { AnotherUsersLink(base / "victim", base / "shared/quelvarin"); },
+                "shared/quelvarin/settings.dat",
+                "@/shared/quelvarin is a symbolic link that another user made in a folder others may write to; it "
+                "is not followed"},
+        WayCase{"AnotherUsersFolderLinkInAStickySharedFolder", fs::perms::all | fs::perms::sticky_bit,
+                [](const fs::path& base) { AnotherUsersLink(base / "victim", base / "shared/quelvarin"); },
+                "shared/quelvarin/settings.dat",
+                "@/shared/quelvarin is a symbolic link that another user made in a folder others may write to; it "
+                "is not followed"},
+        WayCase{"AnotherUsersFolderHoldingALink", fs::perms::all,
+                [](const fs::path& base) {
+                    AnotherUsersFolder(base / "shared/quelvarin");
+                    AnotherUsersLink(base / "victim/important.conf", base / "shared/quelvarin/settings.dat");
+                },
+                "shared/quelvarin/settings.dat",
+                "@/shared/quelvarin is a folder that another user made in a folder others may write to; it is not "
+                "used"},
+        WayCase{"AnotherUsersLinkFurtherUp", fs::perms::all | fs::perms::sticky_bit,
+                [](const fs::path& base) {
+                    fs::create_directory(base / "config");
+                    fs::create_directory_symlink(base / "victim", base / "config/quelvarin");
+                    AnotherUsersLink(base / "config", base / "shared/config");
+                },
+                "shared/config/quelvarin/settings.dat",
+                "@/shared/config is a symbolic link that another user made in a folder others may write to; it is "
+                "not followed"},
+        WayCase{"AnotherUsersFolderFurtherUp", fs::perms::all,
+                [](const fs::path& base) {
+                    AnotherUsersFolder(base / "shared/config");
+                    fs::create_directory_symlink(base / "victim", base / "shared/config/quelvarin");
+                },
+                "shared/config/quelvarin/settings.dat",
+                "@/shared/config is a folder that another user made in a folder others may write to; it is not used"},
+        WayCase{"LastFolderOthersMayWrite", kRootsOwn,
+                [](const fs::path& base) {
+                    fs::create_directory_symlink(base / "victim", base / "shared/quelvarin");
+                    fs::permissions(base / "victim", fs::perms::all);
+                },
+                "shared/quelvarin/settings.dat",
+                "the folder @/victim may be written by other users; it is not used"},
+        WayCase{"LastFolderOfAnotherUser", kRootsOwn,
+                [](const fs::path& base) {
+                    AnotherUsersFolder(base / "shared/quelvarin");
+                    fs::permissions(base / "shared/quelvarin", fs::perms::owner_all);
+                    fs::create_symlink(base / "victim/settings.dat", base / "shared/quelvarin/settings.dat");
+                },
+                "shared/quelvarin/settings.dat",
+                "the folder @/shared/quelvarin belongs to another user; it is not used"},
+        // Used: the user's own link in a shared folder, and another user's
+        // link in a folder that only root may change.
+        WayCase{"OwnFolderLinkInASharedFolder", fs::perms::all,
+                [](const fs::path& base) { fs::create_directory_symlink(base / "victim", base / "shared/quelvarin"); },
+                "shared/quelvarin/settings.dat", nullptr},
+        WayCase{"AnotherUsersFolderLinkInAPrivateFolder", kRootsOwn,
+                [](const fs::path& base) { AnotherUsersLink(base / "victim", base / "shared/quelvarin"); },
+                "shared/quelvarin/settings.dat", nullptr}),
+    [](const testing::TestParamInfo<WayCase>& info) { return info.param.name; });
+
+// The folders a save makes are the user's alone, whatever the umask gives;
+// the file itself gets 0666 less the umask, as any file the user makes. A
+// folder that was there keeps its mode.
+TEST(SettingsSave, MissingFoldersAreMadeForTheUserAlone)
+{
+    TempDir dir;
+    fs::permissions(dir.path(), kRootsOwn);
+    const fs::path file = dir.path() / "config" / "quelvarin" / kSettingsFileName;
+    render::DisplaySettings settings;
+    const mode_t mask = ::umask(022);
+    const SaveResult result = SaveSettings(file, settings, Folder::Own);
+    ::umask(mask);
+    ASSERT_EQ(result.status, SaveResult::Status::Saved) << result.reason;
+    EXPECT_EQ(ReadFile(file), kFirstRunFile);
+    EXPECT_EQ(fs::status(dir.path() / "config").permissions(), fs::perms::owner_all);
+    EXPECT_EQ(fs::status(dir.path() / "config" / "quelvarin").permissions(), fs::perms::owner_all);
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write |
+                                                  fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(fs::status(dir.path()).permissions(), kRootsOwn);
+}
+
+// A child saves over and over while a second thread of it waits with the
+// signals open, and gets SIGINT, SIGTERM or SIGHUP at moments of chance.
+// While the saving thread holds the signals back, the kernel gives them to
+// the other thread; still the child ends by the signal and leaves
+// settings.dat, old or new, and nothing else. On tmpfs no save waits for a
+// disk, so most of the time goes to making and removing names.
+class SignalDuringSave : public testing::TestWithParam<bool> {};
+
+TEST_P(SignalDuringSave, InAnyThreadLeavesOnlySettingsDat)
+{
+    const bool unnamedFiles = GetParam();
+    if (!fs::is_directory("/dev/shm")) GTEST_SKIP() << "no /dev/shm";
+    TempDir dir("/dev/shm");
+    constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+    std::mt19937 random(20261213);
+
+    for (int round = 0; round < 150; ++round) {
+        const int signal = kSignals[round % 3];
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (!unnamedFiles && !test_support::RefuseUnnamedFiles()) ::_exit(3);
+            std::thread([] {
+                for (;;) ::pause();
+            }).detach();
+            render::DisplaySettings settings;
+            SaveSettings(dir.file(), settings);
+            if (::write(ready[1], "r", 1) != 1) ::_exit(4);
+            for (;;) SaveSettings(dir.file(), settings);
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        const bool started = ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+        ::kill(child, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(started) << "round " << round << ": the child ended before it saved";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "round " << round << ": status " << status;
+
+        EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"settings.dat"}) << "round " << round;
+        EXPECT_EQ(ReadFile(dir.file()), kFirstRunFile) << "round " << round;
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            if (entry.path() != dir.file()) fs::remove(entry.path());
+        if (HasFailure()) break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, SignalDuringSave, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "UnnamedFiles" : "NamedTemporaryFiles";
+                         });
 
 // A child saves a 16 MB settings file over and over; it is killed with
 // SIGKILL while it writes, and at moments of chance. Each time settings.dat

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Hostile starts of the real program under Xvfb: a settings.dat that is no
-# ordinary file, damaged, huge or unreadable; a read-only current directory;
+# ordinary file, damaged, huge or unreadable; links and folders that another
+# user planted on the way to it; a read-only current directory;
 # no display or one that cannot be reached; a file named on the command line.
 #
 #   hostile_start.sh QUELVARIN [table | lone-display]
@@ -80,6 +81,23 @@ as_nobody() {
     app_env+=(HOME="$work/nobody-home" XDG_RUNTIME_DIR="$work/nobody-home")
   fi
   ! "${as_user[@]}" cat "$1" >/dev/null 2>&1 || fail "the program's user can read $1"
+}
+
+# Rows where another user lays a trap for root: root runs the program,
+# `nobody` plants the links and folders (run_row's PREPARE calls `plant`).
+# They point at root's folder `victim`, whose two files must keep their bytes
+# and mode.
+plant() { "${unprivileged[@]}" "$@"; }
+make_victim() {
+  mkdir -m 755 victim
+  grid_settings >victim/settings.dat
+  echo 'keep me' >victim/important.conf
+  chmod 640 victim/settings.dat victim/important.conf
+}
+victim_kept() {
+  holds victim/settings.dat grid_settings && [ "$(stat -c %a victim/settings.dat)" = 640 ] &&
+    [ "$(cat victim/important.conf)" = 'keep me' ] && [ "$(stat -c %a victim/important.conf)" = 640 ] &&
+    [ "$(ls -A victim | tr '\n' ' ')" = 'important.conf settings.dat ' ]
 }
 
 # --- One row ----------------------------------------------------------------
@@ -198,6 +216,34 @@ row settings-unreadable 'grid_settings >settings.dat && chmod 000 settings.dat &
 row read-only-directory 'grid_settings >settings.dat && chmod 555 .' \
   'main+F5' 0 'quelvarin: the settings were not saved: the directory . is read-only' \
   'holds settings.dat grid_settings && only settings.dat'
+# Links and folders that another user planted on the way to settings.dat
+# are not followed, neither to read nor to save: a first run, one line that
+# says why, and nothing written anywhere.
+if [ ${#unprivileged[@]} -gt 0 ]; then
+  # In the current folder, open to all: settings.dat links to root's file.
+  row planted-settings-link \
+    'make_victim && chmod 777 . && plant ln -s "$PWD/victim/settings.dat" settings.dat' \
+    'welcome main' 0 'quelvarin: the settings are neither read nor saved: settings.dat is a symbolic link that another user made in a folder others may write to; it is not followed' \
+    'victim_kept && test "$(readlink settings.dat)" = "$PWD/victim/settings.dat" && only settings.dat victim'
+  # --user-settings in a folder open to all: quelvarin/ links to root's folder.
+  row planted-user-settings-folder-link \
+    'make_victim && mkdir -m 777 shared && plant ln -s "$PWD/victim" shared/quelvarin && args=(--user-settings) && app_env+=(XDG_CONFIG_HOME="$PWD/shared")' \
+    'welcome main' 0 "quelvarin: the settings are neither read nor saved: $work/rows/planted-user-settings-folder-link/shared/quelvarin is a symbolic link that another user made in a folder others may write to; it is not followed" \
+    'victim_kept && test -L shared/quelvarin && test "$(ls -A shared)" = quelvarin && only shared victim'
+  # The same with a sticky folder, and quelvarin/ a real folder of the other
+  # user's that holds a settings.dat link to another file of root's.
+  row planted-user-settings-folder \
+    'make_victim && mkdir -m 1777 shared && plant mkdir shared/quelvarin && plant ln -s "$PWD/victim/important.conf" shared/quelvarin/settings.dat && args=(--user-settings) && app_env+=(XDG_CONFIG_HOME="$PWD/shared")' \
+    'welcome main' 0 "quelvarin: the settings are neither read nor saved: $work/rows/planted-user-settings-folder/shared/quelvarin is a folder that another user made in a folder others may write to; it is not used" \
+    'victim_kept && test "$(ls -A shared/quelvarin)" = settings.dat && only shared victim'
+  # A quelvarin/ folder of root's own that others may write to.
+  row user-settings-folder-others-may-write \
+    'mkdir -p -m 777 config/quelvarin && grid_settings >config/quelvarin/settings.dat && args=(--user-settings) && app_env+=(XDG_CONFIG_HOME="$PWD/config")' \
+    'welcome main' 0 "quelvarin: the settings are neither read nor saved: the folder $work/rows/user-settings-folder-others-may-write/config/quelvarin may be written by other users; it is not used" \
+    'holds config/quelvarin/settings.dat grid_settings && test "$(ls -A config/quelvarin)" = settings.dat && only config'
+else
+  echo "SKIP planted links and folders: planting as another user needs root"
+fi
 # No display: a plain message, status 1, no core file, no settings file.
 row no-display 'grid_settings >settings.dat; app_env=(-u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE)' \
   'none' 1 'the DISPLAY variable is not set' \

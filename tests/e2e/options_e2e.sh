@@ -12,7 +12,8 @@
 #                  and pattern 3 is saved at close
 #   user-settings  --user-settings on a first run: the settings file goes
 #                  to $HOME/.config/quelvarin/, or $XDG_CONFIG_HOME/quelvarin/,
-#                  and nothing into the current folder
+#                  and nothing into the current folder; the folders made for
+#                  it are 0700, the file 0644 under umask 022
 #   missing-file   a FILE that does not open: a message box says so, and the
 #                  program ends with status 1 once it is closed, the
 #                  settings saved
@@ -166,7 +167,16 @@ user-settings)
     first_run_settings | tail -c +5 >>"$work/expected.dat"
     expect_bytes "$expected_file" "$work/expected.dat"
     [ -z "$(ls -A "$run")" ] || fail "files in the current folder: $(ls -A "$run")"
+    # The folders made for it are the user's alone; the file has the mode
+    # that the umask gives any new file.
+    local folder=${expected_file%/settings.dat}
+    [ "$(stat -c %a "$folder")" = 700 ] || fail "$folder has mode $(stat -c %a "$folder"), not 700"
+    [ "$(stat -c %a "${folder%/quelvarin}")" = 700 ] ||
+      fail "${folder%/quelvarin} has mode $(stat -c %a "${folder%/quelvarin}"), not 700"
+    [ "$(stat -c %a "$expected_file")" = 644 ] ||
+      fail "$expected_file has mode $(stat -c %a "$expected_file"), not 644"
   }
+  umask 022
   first_run_in "" "$work/home/.config/quelvarin/settings.dat"
   first_run_in "$work/config" "$work/config/quelvarin/settings.dat"
   ;;
