@@ -5,6 +5,7 @@
 #include "app/main_frame.h"
 #include "app/program_icon.h"
 #include "app/quelvarin_view.h"
+#include "messages/quoted.h"
 #include "render/display_settings.h"
 #include "settings/settings_file.h"
 
@@ -58,8 +59,8 @@ CQuelvarinApp::Start CQuelvarinApp::InitInstance(const StartOptions& options)
         const QString file = QString::fromLocal8Bit(options.file->c_str());
         const QString problem = CheckCommandLineFile(file);
         if (!problem.isEmpty()) {
-            std::fprintf(stderr, "quelvarin: cannot open %s: %s\n", options.file->c_str(),
-                         problem.toLocal8Bit().constData());
+            std::fprintf(stderr, "quelvarin: cannot open %s: %s\n", messages::Quoted(*options.file).c_str(),
+                         messages::Printable(problem.toStdString()).c_str());
             ReportFileError(file, problem);
             save();
             return Start::Failed;
@@ -93,7 +94,7 @@ bool LoadSettingsFile(const std::filesystem::path& file)
 {
     const settings::LoadResult result = settings::LoadSettings(file, render::Settings());
     if (result.status == settings::LoadResult::Status::Damaged)
-        std::fprintf(stderr, "quelvarin: %s\n", result.message.c_str());
+        std::fprintf(stderr, "quelvarin: %s\n", messages::Printable(result.message).c_str());
     return result.status != settings::LoadResult::Status::FirstRun;
 }
 
@@ -104,13 +105,14 @@ void SaveSettingsFile(const std::filesystem::path& file)
         std::filesystem::create_directories(folder, error);
         if (error) {
             std::fprintf(stderr, "quelvarin: cannot create the folder %s: %s\n",
-                         folder.c_str(), error.message().c_str());
+                         messages::Quoted(folder.native()).c_str(), error.message().c_str());
             return;
         }
     }
     const settings::SaveResult result = settings::SaveSettings(file, render::Settings());
     if (result.status == settings::SaveResult::Status::NotWritten)
-        std::fprintf(stderr, "quelvarin: the settings were not saved: %s\n", result.reason.c_str());
+        std::fprintf(stderr, "quelvarin: the settings were not saved: %s\n",
+                     messages::Printable(result.reason).c_str());
 }
 
 void ReportFileError(const QString& file, const QString& problem)
