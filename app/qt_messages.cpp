@@ -14,7 +14,7 @@
 namespace app {
 namespace {
 
-// The warnings of Qt's start, at most this many bytes of them.
+// Qt's messages while it starts, at most this many bytes of them.
 constexpr std::size_t kHeldBack = 2000;
 
 // A message handler is a plain function, so what it keeps lives here.
@@ -29,8 +29,8 @@ StartUp& TheStartUp()
     return startUp;
 }
 
-// Qt's reasons for the one line: the warnings it gave, or else the first
-// line of its fatal message, on one line.
+// Qt's reasons for the one line: the messages it gave while starting, or
+// else the first line of its fatal message, on one line.
 std::string Reasons(const std::string& warnings, const std::string& fatal)
 {
     std::string reasons = warnings.empty() ? fatal.substr(0, fatal.find('\n')) : warnings;
@@ -59,11 +59,8 @@ void Handler(QtMsgType type, const QMessageLogContext& context, const QString& m
             // and Qt is half made: leave at once.
             ::_exit(1);
         }
-        if (type == QtWarningMsg || type == QtCriticalMsg) {
-            if (s.warnings.size() < kHeldBack)
-                s.warnings += line.substr(0, kHeldBack) + "\n";
-            return;
-        }
+        if (s.warnings.size() < kHeldBack) s.warnings += line.substr(0, kHeldBack) + "\n";
+        return;
     }
     std::fprintf(stderr, "%s\n", line.c_str());
 }
