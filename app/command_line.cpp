@@ -161,9 +161,10 @@ std::string HelpText()
            "\n"
            "FILE, if given, must exist and open for reading; nothing is read from it.\n"
            "Qt's own options (-platform NAME, -display DISPLAY, -style NAME, ...) go to Qt.\n"
+           "-platform or QT_QPA_PLATFORM may list platforms to try in order (wayland;xcb).\n"
            "\n"
            "Exit status: 0 success, 1 the program could not start or FILE does not open,\n"
-           "2 bad arguments.\n";
+           "2 bad arguments (-platform naming no installed platform among them).\n";
 }
 
 std::string VersionText()

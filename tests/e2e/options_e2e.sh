@@ -119,8 +119,8 @@ table)
   row 'one.txt two.txt' no-display none 2 '' "quelvarin: too many arguments: 'two.txt'" unchanged
   row '-platform' no-display none 2 '' 'quelvarin: option -platform needs a value' unchanged
   # A monitor that is not there is known only on the display.
-  row '--screen 2' display none 2 '' "quelvarin: no monitor '2'; the monitors are: 1 screen (1024x768)" unchanged
-  row '--screen HDMI-1' display none 2 '' "quelvarin: no monitor 'HDMI-1'; the monitors are: 1 screen (1024x768)" unchanged
+  row '--screen 2' display none 2 '' "quelvarin: no monitor '2'; the monitors are: 1 'screen' (1024x768)" unchanged
+  row '--screen HDMI-1' display none 2 '' "quelvarin: no monitor 'HDMI-1'; the monitors are: 1 'screen' (1024x768)" unchanged
   # Good command lines open the main window.
   row '--pattern bars100' display main 0 '' '' 'holds bars100_settings'
   row '--pattern=7 --screen 1' display main 0 '' '' 'holds settings_with_pattern "\\x07\\x00\\x00\\x00"'
@@ -182,7 +182,7 @@ missing-file)
   keys_to "$box" Return
   wait_exit
   [ "$status" = 1 ] || fail "exit status $status, not 1"
-  grep -qx 'quelvarin: cannot open missing.txt: No such file or directory' "$work/stderr" ||
+  grep -qx "quelvarin: cannot open 'missing.txt': No such file or directory" "$work/stderr" ||
     fail "standard error: $(cat "$work/stderr")"
   bars100_settings >"$work/expected.dat"
   expect_bytes "$work/run/settings.dat" "$work/expected.dat"
