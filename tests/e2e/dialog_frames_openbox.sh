@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The dialogs' frames under a window manager that decorates them: Debian's
 # openbox on Xvfb. The Welcome dialog of a first run (which has no owner
-# window), About and Change text each get a title bar whose only button is
-# Close: the window manager offers neither minimise nor maximise, nor a
-# resize, as _NET_WM_ALLOWED_ACTIONS tells.
+# window), About and Change text each ask for a title bar with a close
+# button only: their Motif hints offer close and move, and decorate with a
+# title bar, without minimise or maximise; and the window manager, which
+# reads the fixed size, offers neither maximise nor resize
+# (_NET_WM_ALLOWED_ACTIONS). Openbox 3.6 still draws a minimise button on
+# every dialog whatever its hints say, so that button is not checked here.
 #
 #   dialog_frames_openbox.sh QUELVARIN
 set -euo pipefail
