@@ -2,11 +2,12 @@
 # The dialogs' frames under a window manager that decorates them: Debian's
 # openbox on Xvfb. The Welcome dialog of a first run (which has no owner
 # window), About and Change text each ask for a title bar with a close
-# button only: their Motif hints offer close and move, and decorate with a
-# title bar, without minimise or maximise; and the window manager, which
-# reads the fixed size, offers neither maximise nor resize
-# (_NET_WM_ALLOWED_ACTIONS). Openbox 3.6 still draws a minimise button on
-# every dialog whatever its hints say, so that button is not checked here.
+# button only: their Motif hints offer close but neither minimise nor
+# maximise, and ask for a title bar without those buttons; and the window
+# manager, which reads the fixed size, offers neither maximise nor resize
+# (_NET_WM_ALLOWED_ACTIONS). Openbox 3.6 itself still draws minimise and
+# maximise buttons on every dialog, whatever its hints say (maximise then
+# does nothing), so the drawn buttons are not checked here.
 #
 #   dialog_frames_openbox.sh QUELVARIN
 set -euo pipefail
