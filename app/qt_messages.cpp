@@ -30,10 +30,10 @@ StartUp& TheStartUp()
 }
 
 // Qt's reasons for the one line: the messages it gave while starting, or
-// else the first line of its fatal message, on one line.
+// else its fatal message, on one line.
 std::string Reasons(const std::string& warnings, const std::string& fatal)
 {
-    std::string reasons = warnings.empty() ? fatal.substr(0, fatal.find('\n')) : warnings;
+    std::string reasons = warnings.empty() ? fatal : warnings;
     while (!reasons.empty() && reasons.back() == '\n') reasons.pop_back();
     for (std::size_t at = reasons.find('\n'); at != std::string::npos; at = reasons.find('\n', at))
         reasons.replace(at, 1, "; ");
@@ -48,12 +48,14 @@ void EndStart(const std::string& fatal)
 
 void Handler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    const std::string line = messages::Printable(qFormatLogMessage(type, context, message).toStdString());
+    std::string text = qFormatLogMessage(type, context, message).toStdString();
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    const std::string line = messages::Printable(text);
     StartUp& s = TheStartUp();
     std::unique_lock lock(s.mutex);
     if (s.starting) {
         if (type == QtFatalMsg) {
-            EndStart(messages::Printable(message.toStdString()));
+            EndStart(messages::Printable(text.substr(0, text.find('\n'))));
             std::fflush(stderr);
             // Nothing has been loaded or opened that an exit must put right,
             // and Qt is half made: leave at once.

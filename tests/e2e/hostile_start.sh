@@ -301,6 +301,21 @@ require_tools socat
 row display-gone-during-start 'grid_settings >settings.dat; one_connection_display; app_env=(QT_QPA_PLATFORM=xcb DISPLAY=$proxy_display)' \
   'none' 1 "quelvarin: Qt could not start: qt.qpa.xcb: could not connect to display $proxy_display" \
   '{ kill "$proxy" 2>/dev/null; rm -f "/tmp/.X11-unix/X${proxy_display#:}"; true; } && holds settings.dat grid_settings && only settings.dat'
+# The same with Wayland: a stand-in compositor socket that takes the
+# program's own trial connection and no more.
+one_connection_wayland() {
+  timeout 60 socat UNIX-LISTEN:"$XDG_RUNTIME_DIR/quelvarin-once-$$" OPEN:/dev/null >/dev/null 2>&1 &
+  proxy=$!
+  for _ in $(seq 50); do [ -S "$XDG_RUNTIME_DIR/quelvarin-once-$$" ] && return 0; sleep 0.1; done
+  return 1
+}
+row wayland-gone-during-start 'grid_settings >settings.dat; one_connection_wayland; app_env=(-u DISPLAY QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=quelvarin-once-$$)' \
+  'none' 1 "quelvarin: Qt could not start: Failed to create wl_display" \
+  '{ kill "$proxy" 2>/dev/null; rm -f "$XDG_RUNTIME_DIR/quelvarin-once-$$"; true; } && holds settings.dat grid_settings && only settings.dat'
+# A platform plugin folder without plugins: Qt still finds its own.
+row empty-platform-plugin-folder 'grid_settings >settings.dat; mkdir -p "$work/no-plugins"; app_env=(QT_QPA_PLATFORM=xcb QT_QPA_PLATFORM_PLUGIN_PATH="$work/no-plugins")' \
+  'main+F5' 0 '' \
+  'holds settings.dat bars100_settings && only settings.dat'
 # --help and --version that cannot be written: one line and status 1.
 printf '#!/bin/sh\nexec "$@" >/dev/full\n' >"$work/to-dev-full"
 chmod 755 "$work/to-dev-full"
