@@ -79,6 +79,12 @@ struct DisplayChoice::Request {
     std::string x11;             // the X display
     bool x11FromArgument = false;
     std::vector<std::string> installed;
+    // Whether Qt's platform `name` is installed. When no plugin was found at
+    // all, Qt keeps them where they cannot be listed: it knows best.
+    bool Installed(const std::string& name) const
+    {
+        return installed.empty() || std::binary_search(installed.begin(), installed.end(), name);
+    }
 };
 
 DisplayChoice::Result DisplayChoice::Choose(int argc, char** argv)
@@ -126,7 +132,7 @@ DisplayChoice::Result DisplayChoice::Choose(int argc, char** argv)
     bool anyInstalled = false;
     for (const std::string& entry : entries) {
         const std::string name = PlatformName(entry);
-        if (!std::binary_search(d.installed.begin(), d.installed.end(), name)) continue;
+        if (!d.Installed(name)) continue;
         anyInstalled = true;
         if (TryEntry(entry, d, reasons)) {
             // Qt is to load this one only, not try the others again.
@@ -155,7 +161,7 @@ DisplayChoice::Result DisplayChoice::Choose(int argc, char** argv)
 bool DisplayChoice::TryEntry(const std::string& entry, const Request& d, std::vector<std::string>& reasons)
 {
     const std::string name = PlatformName(entry);
-    if (!std::binary_search(d.installed.begin(), d.installed.end(), name)) {
+    if (!d.Installed(name)) {
         reasons.push_back("Qt's platform " + Quoted(name) + " is not installed");
         return false;
     }
