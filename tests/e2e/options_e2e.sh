@@ -6,7 +6,8 @@
 # CASE is one of
 #   table          good and bad command lines: exit status, the first line
 #                  of standard output and of standard error, and whether a
-#                  window showed
+#                  window showed; and --help names the options the man page
+#                  names
 #   fullscreen     --fullscreen --pattern bars75: the full-screen window
 #                  shows at once, pixel for pixel quelvarin-render's image,
 #                  and pattern 3 is saved at close
@@ -127,6 +128,19 @@ table)
   row '--pattern -5' display main 0 '' '' 'holds settings_with_pattern "\\xfb\\xff\\xff\\xff"'
   row '--screen screen -platform xcb' display main 0 '' '' unchanged
   row '-- --help' display main 0 '' '' unchanged
+  # --help and the man page name the same options: the tags of the man
+  # page's OPTIONS and the option lines of --help.
+  man_page="$(dirname "$0")/../../docs/man/quelvarin.1"
+  in_man=$(sed -n '/^\.SH OPTIONS/,/^\.SH [^O]/p' "$man_page" | awk 'tag { print; tag = 0 } /^\.TP/ { tag = 1 }' |
+    sed 's/\\-/-/g' | grep -oE '(^|[ "])--?[a-z-]*' | tr -d ' "' | sort -u | tr '\n' ' ')
+  in_help=$("$quelvarin" --help | sed -n '/^Options:/,/^$/p' | grep -oE '^  (-[a-z], )?--?[a-z-]*' |
+    tr ',' '\n' | tr -d ' ' | sort -u | tr '\n' ' ')
+  if [ -n "$in_help" ] && [ "$in_help" = "$in_man" ]; then
+    echo "PASS --help and the man page name $in_help"
+  else
+    failed+=(help-and-man-page)
+    echo "FAIL --help names [$in_help], the man page [$in_man]" >&2
+  fi
   [ ${#failed[@]} -eq 0 ] || fail "${failed[*]}"
   ;;
 
