@@ -17,7 +17,9 @@ namespace {
 // Qt's messages while it starts, at most this many bytes of them.
 constexpr std::size_t kHeldBack = 2000;
 
-// A message handler is a plain function, so what it keeps lives here.
+// A message handler is a plain function, so what it keeps lives here. It
+// is never destroyed: Qt may send messages, and the program may exit, while
+// other static objects are being destroyed.
 struct StartUp {
     std::mutex mutex;
     bool starting = true;
@@ -25,7 +27,7 @@ struct StartUp {
 };
 StartUp& TheStartUp()
 {
-    static StartUp startUp;
+    static StartUp& startUp = *new StartUp;
     return startUp;
 }
 
