@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include "messages/quoted.h"
 #include "render/pattern_names.h"
 
 #include <QGuiApplication>
@@ -9,6 +10,9 @@
 #include <string_view>
 
 namespace app {
+
+using messages::Quoted;
+
 namespace {
 
 constexpr const char* kProgram = "quelvarin";
@@ -65,12 +69,12 @@ CommandLine ParseCommandLine(int argc, char** argv)
         std::string arg = argv[i];
         if (arg == "--") {
             for (++i; i < argc; ++i) {
-                if (!positional(argv[i])) return fail(std::string("too many arguments: '") + argv[i] + "'");
+                if (!positional(argv[i])) return fail("too many arguments: " + Quoted(argv[i]));
             }
             break;
         }
         if (arg.size() < 2 || arg[0] != '-') {
-            if (!positional(argv[i])) return fail("too many arguments: '" + arg + "'");
+            if (!positional(argv[i])) return fail("too many arguments: " + Quoted(arg));
             continue;
         }
         if (arg[1] != '-' && arg != "-h") {
@@ -82,7 +86,7 @@ CommandLine ParseCommandLine(int argc, char** argv)
             } else if (OneOf(arg, kQtOptionsAlone) || StartsWithOneOf(arg, kQtOptionsJoined)) {
                 result.qtArguments.push_back(argv[i]);
             } else {
-                return fail("unknown option '" + arg + "'");
+                return fail("unknown option " + Quoted(arg));
             }
             continue;
         }
@@ -117,13 +121,13 @@ CommandLine ParseCommandLine(int argc, char** argv)
         } else if (arg == "--pattern") {
             o.pattern = render::ParsePatternName(value);
             if (!o.pattern)
-                return fail("unknown pattern '" + value + "': give a name (" +
+                return fail("unknown pattern " + Quoted(value) + ": give a name (" +
                             render::PatternNames() + ") or a pattern code");
         } else if (arg == "--screen") {
             if (value.empty()) return fail("option --screen needs a monitor's number or name");
             o.screen = value;
         } else {
-            return fail("unknown option '" + arg + "'");
+            return fail("unknown option " + Quoted(arg));
         }
     }
     result.qtArguments.push_back(nullptr);
@@ -147,7 +151,7 @@ std::string HelpText()
            "  --user-settings     keep settings.dat in $XDG_CONFIG_HOME/quelvarin/\n"
            "                      (~/.config/quelvarin/ when XDG_CONFIG_HOME is unset)\n"
            "                      instead of the current folder\n"
-           "  --help              show this help\n"
+           "  -h, --help          show this help\n"
            "  --version           show the version\n"
            "  --                  end of the options: what follows is the FILE\n"
            "\n"
@@ -157,9 +161,10 @@ std::string HelpText()
            "\n"
            "FILE, if given, must exist and open for reading; nothing is read from it.\n"
            "Qt's own options (-platform NAME, -display DISPLAY, -style NAME, ...) go to Qt.\n"
+           "-platform or QT_QPA_PLATFORM may list platforms to try in order (wayland;xcb).\n"
            "\n"
            "Exit status: 0 success, 1 the program could not start or FILE does not open,\n"
-           "2 bad arguments.\n";
+           "2 bad arguments (-platform naming no installed platform among them).\n";
 }
 
 std::string VersionText()
@@ -182,11 +187,11 @@ QScreen* FindScreen(const std::string& wanted, std::string& error)
     for (qsizetype i = 0; i < screens.size(); ++i) {
         if ((isNumber && number == i + 1) || screens[i]->name() == name) return screens[i];
     }
-    error = "no monitor '" + wanted + "'; the monitors are:";
+    error = "no monitor " + Quoted(wanted) + "; the monitors are:";
     for (qsizetype i = 0; i < screens.size(); ++i) {
         const QSize size = screens[i]->size() * screens[i]->devicePixelRatio();
         error += (i == 0 ? " " : ", ") + std::to_string(i + 1) + " " +
-                 screens[i]->name().toStdString() + " (" + std::to_string(size.width()) + "x" +
+                 Quoted(screens[i]->name().toStdString()) + " (" + std::to_string(size.width()) + "x" +
                  std::to_string(size.height()) + ")";
     }
     if (screens.isEmpty()) error += " none";

@@ -1,7 +1,9 @@
 // quelvarin: the monitor test-pattern generator's desktop program.
 #include "app/command_line.h"
+#include "app/qt_messages.h"
 #include "app/quelvarin_app.h"
 #include "app/platform/window_system.h"
+#include "messages/standard_output.h"
 
 #include <QApplication>
 
@@ -11,8 +13,12 @@ int main(int argc, char** argv)
 {
     app::CommandLine commandLine = app::ParseCommandLine(argc, argv);
     switch (commandLine.action) {
-    case app::CommandLine::Action::Help: std::fputs(app::HelpText().c_str(), stdout); return 0;
-    case app::CommandLine::Action::Version: std::fputs(app::VersionText().c_str(), stdout); return 0;
+    case app::CommandLine::Action::Help:
+        std::fputs(app::HelpText().c_str(), stdout);
+        return messages::FinishStandardOutput("quelvarin");
+    case app::CommandLine::Action::Version:
+        std::fputs(app::VersionText().c_str(), stdout);
+        return messages::FinishStandardOutput("quelvarin");
     case app::CommandLine::Action::UsageError:
         std::fputs(app::UsageErrorText(commandLine.error).c_str(), stderr);
         return 2;
@@ -23,10 +29,19 @@ int main(int argc, char** argv)
     char** qtArgv = commandLine.qtArguments.data();
 
     app::DisplayChoice display;
-    if (!display.Choose(qtArgc, qtArgv)) return 1;
+    switch (display.Choose(qtArgc, qtArgv)) {
+    case app::DisplayChoice::Result::Ready: break;
+    case app::DisplayChoice::Result::NoDisplay: return 1;
+    case app::DisplayChoice::Result::BadArgument: return 2;
+    }
+    app::InstallQtMessageHandler();
     QApplication application(qtArgc, qtArgv);
     display.Close();
+    app::QtStarted();
     QApplication::setApplicationName(QStringLiteral("quelvarin"));
+    // The id of the desktop entry (quelvarin.desktop) and of the AppStream
+    // metainfo: Wayland compositors find the window's icon by it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("quelvarin"));
     app::CQuelvarinApp theApp;
     switch (theApp.InitInstance(commandLine.options)) {
     case app::CQuelvarinApp::Start::Declined: return 0;

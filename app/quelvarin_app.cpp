@@ -5,6 +5,7 @@
 #include "app/main_frame.h"
 #include "app/program_icon.h"
 #include "app/quelvarin_view.h"
+#include "messages/quoted.h"
 #include "render/display_settings.h"
 #include "settings/settings_file.h"
 
@@ -64,8 +65,8 @@ CQuelvarinApp::Start CQuelvarinApp::InitInstance(const StartOptions& options)
         const QString file = QString::fromLocal8Bit(options.file->c_str());
         const QString problem = CheckCommandLineFile(file);
         if (!problem.isEmpty()) {
-            std::fprintf(stderr, "quelvarin: cannot open %s: %s\n", options.file->c_str(),
-                         problem.toLocal8Bit().constData());
+            std::fprintf(stderr, "quelvarin: cannot open %s: %s\n", messages::Quoted(*options.file).c_str(),
+                         messages::Printable(problem.toStdString()).c_str());
             ReportFileError(file, problem);
             save();
             return Start::Failed;
@@ -101,10 +102,11 @@ SettingsFound LoadSettingsFile(const std::filesystem::path& file, settings::Fold
     switch (result.status) {
     case settings::LoadResult::Status::Loaded: return SettingsFound::Yes;
     case settings::LoadResult::Status::Damaged:
-        std::fprintf(stderr, "quelvarin: %s\n", result.message.c_str());
+        std::fprintf(stderr, "quelvarin: %s\n", messages::Printable(result.message).c_str());
         return SettingsFound::Yes;
     case settings::LoadResult::Status::Refused:
-        std::fprintf(stderr, "quelvarin: the settings are neither read nor saved: %s\n", result.message.c_str());
+        std::fprintf(stderr, "quelvarin: the settings are neither read nor saved: %s\n",
+                     messages::Printable(result.message).c_str());
         return SettingsFound::Refused;
     case settings::LoadResult::Status::FirstRun: break;
     }
@@ -115,7 +117,8 @@ void SaveSettingsFile(const std::filesystem::path& file, settings::Folder folder
 {
     const settings::SaveResult result = settings::SaveSettings(file, render::Settings(), folder);
     if (result.status == settings::SaveResult::Status::NotWritten)
-        std::fprintf(stderr, "quelvarin: the settings were not saved: %s\n", result.reason.c_str());
+        std::fprintf(stderr, "quelvarin: the settings were not saved: %s\n",
+                     messages::Printable(result.reason).c_str());
 }
 
 void ReportFileError(const QString& file, const QString& problem)

@@ -3,6 +3,7 @@
 install(FILES docs/man/quelvarin.1 docs/man/quelvarin-render.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES res/quelvarin.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES res/quelvarin.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # The icon in the hicolor theme: eight colour bars over a red lower half,
 # drawn by the program's own renderer at each size.

@@ -86,6 +86,7 @@ struct Launch {
     bool unprivileged = false;    // as nobody when the test runs as root
     bool noUnnamedFiles = false;  // as on a file system without O_TMPFILE
     rlim_t addressSpace = 0;      // a memory limit, 0 for none
+    std::string standardOutput;   // a file for standard output instead of Outcome::out
 };
 
 class RenderCli : public testing::Test {
@@ -129,12 +130,13 @@ protected:
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        const std::string out = (io / "stdout").string(), err = (io / "stderr").string();
+        const std::string out = launch.standardOutput.empty() ? (io / "stdout").string() : launch.standardOutput;
+        const std::string err = (io / "stderr").string();
         const test_support::User user = test_support::UnprivilegedUser();
 
         const pid_t child = ::fork();
         if (child != 0) return child;
-        const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | (launch.standardOutput.empty() ? O_TRUNC : 0), 0644);
         const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (outFd < 0 || errFd < 0 || ::dup2(outFd, 1) < 0 || ::dup2(errFd, 2) < 0) ::_exit(124);
         ::umask(022);
@@ -433,6 +435,15 @@ TEST_F(RenderCli, HelpAndVersion)
     const Outcome version = Start({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("quelvarin-render 1.", 0), 0u);
+
+    // Text that cannot be written is an error, as in GNU tools.
+    for (const char* option : {"--help", "--version"}) {
+        Launch toFull{{option}};
+        toFull.standardOutput = "/dev/full";
+        const Outcome full = Start(toFull);
+        EXPECT_EQ(full.status, 1) << option;
+        EXPECT_EQ(full.err, "quelvarin-render: cannot write to standard output: No space left on device\n") << option;
+    }
 }
 
 // --- What the output does to the files it reaches ----------------------------

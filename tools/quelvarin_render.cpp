@@ -1,5 +1,7 @@
 // quelvarin-render: draws any pattern into a PNG file, without a display.
 #include "gdi/device_context.h"
+#include "messages/quoted.h"
+#include "messages/standard_output.h"
 #include "render/canvas.h"
 #include "render/draw_pattern.h"
 #include "render/pattern_names.h"
@@ -69,7 +71,7 @@ int Render(const tools::RenderOptions& o)
                              : tools::WritePngFile(o.output, image.buffer(), error);
     if (!ok) {
         std::fprintf(stderr, "%s: cannot write %s: %s\n", kProgram,
-                     toStdout ? "to standard output" : tools::Quoted(o.output, PATH_MAX).c_str(), error.c_str());
+                     toStdout ? "to standard output" : messages::Quoted(o.output, PATH_MAX).c_str(), error.c_str());
         return 1;
     }
     return 0;
@@ -89,11 +91,11 @@ int main(int argc, char** argv)
     }
     if (parsed.action == tools::Action::Help) {
         PrintHelp();
-        return 0;
+        return messages::FinishStandardOutput(kProgram);
     }
     if (parsed.action == tools::Action::Version) {
         std::printf("%s %s\n", kProgram, QUELVARIN_VERSION);
-        return 0;
+        return messages::FinishStandardOutput(kProgram);
     }
 
     const tools::RenderOptions& o = parsed.options;

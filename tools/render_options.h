@@ -36,10 +36,4 @@ struct ParseResult {
 
 ParseResult ParseArguments(const std::vector<std::string>& args);
 
-// Text from the command line as a message shows it: in single quotes, with
-// control characters, bytes that are no UTF-8 and quotes escaped (\n, \x1B,
-// \u{85}, \'), and cut after `maxShown` characters, so that a message never
-// carries terminal escape sequences and stays one readable line.
-std::string Quoted(std::string_view text, std::size_t maxShown = 80);
-
 }  // namespace tools

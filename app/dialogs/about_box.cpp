@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "app/dialogs/dialog_frame.h"
 #include "app/dialogs/dialog_units.h"
 #include "app/dialogs/icon_label.h"
 
@@ -21,7 +22,7 @@ QLabel* Line(const QString& text, const QRect& geometry, const char* name, QWidg
 
 }  // namespace
 
-CAboutBox::CAboutBox(QWidget* parent) : QDialog(parent)
+CAboutBox::CAboutBox(QWidget* parent) : QDialog(parent, kDialogFrame)
 {
     setWindowTitle(tr("About quelvarin"));
     const DialogUnits du(font());

@@ -7,6 +7,7 @@
 
 #include "app/app_title.h"
 #include "app/dialogs/caption_validator.h"
+#include "app/dialogs/dialog_frame.h"
 #include "app/dialogs/dialog_units.h"
 #include "gdi/windows1252.h"
 #include "render/display_settings.h"
@@ -29,7 +30,7 @@ void ShowLengthMessage(QWidget* parent, int limit)
 
 }  // namespace
 
-CTextDialog::CTextDialog(QWidget* parent) : QDialog(parent)
+CTextDialog::CTextDialog(QWidget* parent) : QDialog(parent, kDialogFrame)
 {
     setWindowTitle(tr("Change text"));
     const DialogUnits du(font());

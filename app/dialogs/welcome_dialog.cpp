@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "app/dialogs/dialog_frame.h"
 #include "app/dialogs/dialog_units.h"
 #include "app/dialogs/icon_label.h"
 
@@ -22,7 +23,7 @@ QLabel* CentredText(const QString& text, const QRect& geometry, const char* name
 
 }  // namespace
 
-CWelcomeDialog::CWelcomeDialog(QWidget* parent) : QDialog(parent)
+CWelcomeDialog::CWelcomeDialog(QWidget* parent) : QDialog(parent, kDialogFrame)
 {
     setWindowTitle(tr("Welcome"));
     const DialogUnits du(font());

@@ -1,26 +1,29 @@
 // The choice of display before Qt starts.
 #include "app/platform/window_system.h"
 
+#include "app/command_line.h"
+#include "messages/quoted.h"
+
 #include <X11/Xlib.h>
 #include <wayland-client.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 namespace app {
+
+using messages::Quoted;
+
 namespace {
 
 std::string Env(const char* name)
 {
     const char* value = std::getenv(name);
     return value != nullptr ? value : "";
-}
-
-bool StartsWith(const std::string& text, const char* prefix)
-{
-    return text.rfind(prefix, 0) == 0;
 }
 
 std::string WaylandDisplayName()
@@ -37,65 +40,147 @@ bool WaylandReachable()
     return true;
 }
 
-}  // namespace
-
-bool DisplayChoice::Choose(int argc, char** argv)
+// The entries of a platform list as Qt reads it: separated by ';', empty
+// ones skipped.
+std::vector<std::string> SplitList(const std::string& list)
 {
-    std::string platform = Env("QT_QPA_PLATFORM");
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "-platform") == 0) platform = argv[i + 1];
-    const std::string x11Display = Env("DISPLAY");
-    if (!platform.empty()) {
-        if (StartsWith(platform, "xcb")) return ReachX11(x11Display.c_str(), false);
-        if (StartsWith(platform, "wayland") && !WaylandReachable()) {
-            std::fprintf(stderr, "quelvarin: cannot reach the Wayland display \"%s\".\n",
-                         WaylandDisplayName().c_str());
-            return false;
-        }
-        return true;  // the offscreen platform and others are Qt's business
+    std::vector<std::string> entries;
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        const std::size_t end = std::min(list.find(';', start), list.size());
+        if (end > start) entries.push_back(list.substr(start, end - start));
+        start = end + 1;
     }
-    const bool waylandSession = !Env("WAYLAND_DISPLAY").empty() || Env("XDG_SESSION_TYPE") == "wayland";
-    if (waylandSession && WaylandReachable()) {
-        setenv("QT_QPA_PLATFORM", "wayland", 1);
-        return true;
-    }
-    if (!ReachX11(x11Display.c_str(), waylandSession)) return false;
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    return true;
+    return entries;
 }
 
-bool DisplayChoice::ReachX11(const char* display, bool waylandTried)
+// An entry's platform name: before any ':' (its options), in lower case.
+std::string PlatformName(const std::string& entry)
 {
-    const std::string wayland = WaylandDisplayName();
-    if (*display == '\0') {
-        if (waylandTried) {
-            std::fprintf(stderr,
-                         "quelvarin: no display: the Wayland display \"%s\" cannot be reached, and "
-                         "the DISPLAY variable is not set.\n",
-                         wayland.c_str());
-        } else {
-            std::fprintf(stderr,
-                         "quelvarin: no display: the DISPLAY variable is not set. Start the program "
-                         "on a desktop, or set DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM to say "
-                         "where it shows.\n");
+    std::string name = entry.substr(0, entry.find(':'));
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
+}
+
+std::string Joined(const std::vector<std::string>& parts, const char* separator)
+{
+    std::string text;
+    for (const std::string& part : parts) text += (text.empty() ? "" : separator) + part;
+    return text;
+}
+
+}  // namespace
+
+// What Qt's arguments and the environment say, as Qt reads them.
+struct DisplayChoice::Request {
+    std::string platforms;       // the list to try
+    const char* source = nullptr;  // where it comes from; null when chosen here
+    char** platformArgument = nullptr;  // the value of -platform in argv
+    std::string x11;             // the X display
+    bool x11FromArgument = false;
+    std::vector<std::string> installed;
+    // Whether Qt's platform `name` is installed. When no plugin was found at
+    // all, Qt keeps them where they cannot be listed: it knows best.
+    bool Installed(const std::string& name) const
+    {
+        return installed.empty() || std::binary_search(installed.begin(), installed.end(), name);
+    }
+};
+
+DisplayChoice::Result DisplayChoice::Choose(int argc, char** argv)
+{
+    Request d;
+    d.x11 = Env("DISPLAY");
+    std::string pluginPath = Env("QT_QPA_PLATFORM_PLUGIN_PATH");
+    if (!Env("QT_QPA_PLATFORM").empty()) {
+        d.platforms = Env("QT_QPA_PLATFORM");
+        d.source = "in the QT_QPA_PLATFORM variable";
+    }
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-platform") == 0 && i + 1 < argc) {
+            d.platformArgument = &argv[++i];
+            d.platforms = *d.platformArgument;
+            d.source = "given with -platform";
+        } else if (std::strcmp(argv[i], "-platformpluginpath") == 0 && i + 1 < argc) {
+            pluginPath = argv[++i];
+        } else if (std::strcmp(argv[i], "-display") == 0 && i + 1 < argc) {
+            d.x11 = argv[++i];
+            d.x11FromArgument = true;
         }
+    }
+    d.installed = PlatformPlugins(pluginPath);
+
+    std::vector<std::string> reasons;
+    if (d.source == nullptr) {
+        // Wayland in a Wayland session, X11 otherwise.
+        const bool waylandSession = !Env("WAYLAND_DISPLAY").empty() || Env("XDG_SESSION_TYPE") == "wayland";
+        for (const char* entry : {"wayland", "xcb"}) {
+            if (entry[0] == 'w' && !waylandSession) continue;
+            if (TryEntry(entry, d, reasons)) {
+                setenv("QT_QPA_PLATFORM", entry, 1);
+                return Result::Ready;
+            }
+        }
+        if (reasons.size() == 1 && d.x11.empty())
+            reasons.back() += ". Start the program on a desktop, or set DISPLAY, WAYLAND_DISPLAY or "
+                              "QT_QPA_PLATFORM to say where it shows";
+        std::fprintf(stderr, "quelvarin: no display: %s.\n", Joined(reasons, ", and ").c_str());
+        return Result::NoDisplay;
+    }
+
+    const std::vector<std::string> entries = SplitList(d.platforms);
+    bool anyInstalled = false;
+    for (const std::string& entry : entries) {
+        const std::string name = PlatformName(entry);
+        if (!d.Installed(name)) continue;
+        anyInstalled = true;
+        if (TryEntry(entry, d, reasons)) {
+            // Qt is to load this one only, not try the others again.
+            chosen_ = entry;
+            setenv("QT_QPA_PLATFORM", chosen_.c_str(), 1);
+            if (d.platformArgument != nullptr) *d.platformArgument = chosen_.data();
+            return Result::Ready;
+        }
+    }
+    if (!anyInstalled) {
+        const std::string error = "unknown platform " + Quoted(d.platforms) + " " + d.source +
+                                  "; the platforms there are: " + Joined(d.installed, ", ");
+        if (d.platformArgument != nullptr) {
+            std::fputs(UsageErrorText(error).c_str(), stderr);
+            return Result::BadArgument;
+        }
+        std::fprintf(stderr, "quelvarin: %s\n", error.c_str());
+        return Result::NoDisplay;
+    }
+    std::fprintf(stderr, "quelvarin: no display: %s.\n", Joined(reasons, ", and ").c_str());
+    return Result::NoDisplay;
+}
+
+// Tries the display of platform list entry `entry`, an installed platform.
+// True when Qt may load it; otherwise adds why not to `reasons`.
+bool DisplayChoice::TryEntry(const std::string& entry, const Request& d, std::vector<std::string>& reasons)
+{
+    const std::string name = PlatformName(entry);
+    if (!d.Installed(name)) {
+        reasons.push_back("Qt's platform " + Quoted(name) + " is not installed");
         return false;
     }
-    x11_ = XOpenDisplay(display);
-    if (x11_ == nullptr) {
-        if (waylandTried) {
-            std::fprintf(stderr,
-                         "quelvarin: no display: the Wayland display \"%s\" cannot be reached, and "
-                         "neither can the display \"%s\" named in the DISPLAY variable.\n",
-                         wayland.c_str(), display);
-        } else {
-            std::fprintf(stderr,
-                         "quelvarin: cannot open the display \"%s\" named in the DISPLAY variable.\n",
-                         display);
-        }
+    if (name.starts_with("wayland")) {
+        if (WaylandReachable()) return true;
+        reasons.push_back("the Wayland display " + Quoted(WaylandDisplayName()) + " cannot be reached");
         return false;
     }
-    return true;
+    if (name != "xcb") return true;  // the offscreen platform and others are Qt's business
+    if (d.x11.empty()) {
+        reasons.push_back("the DISPLAY variable is not set");
+        return false;
+    }
+    x11_ = XOpenDisplay(d.x11.c_str());
+    if (x11_ != nullptr) return true;
+    reasons.push_back("the X display " + Quoted(d.x11) +
+                      (d.x11FromArgument ? " given with -display" : " named in the DISPLAY variable") +
+                      " cannot be opened");
+    return false;
 }
 
 void DisplayChoice::Close()

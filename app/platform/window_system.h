@@ -1,13 +1,14 @@
 // What differs between the window systems the program shows on: Wayland,
 // X11, and Qt's offscreen platform in the tests. The windows ask here and
 // never look at the window system themselves. Each job has its own file
-// here: display_choice.cpp, lock_keys.cpp, keyboard_map.cpp and
-// resampling_note.cpp, with wayland_query.cpp for the compositor's answers
-// that Qt does not pass on.
+// here: display_choice.cpp (with platform_plugins.cpp), lock_keys.cpp,
+// keyboard_map.cpp and resampling_note.cpp, with wayland_query.cpp for the
+// compositor's answers that Qt does not pass on.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -15,11 +16,16 @@ namespace app {
 
 // --- Before Qt starts ---------------------------------------------------------
 
-// Where the program shows. Wayland in a Wayland session (WAYLAND_DISPLAY
-// set, or XDG_SESSION_TYPE=wayland), X11 otherwise; QT_QPA_PLATFORM or a
-// -platform argument choose for themselves. The chosen display is tried
-// before Qt starts, because Qt aborts with a core dump on a display it
-// cannot reach.
+// Where the program shows, chosen and tried before Qt starts, because Qt
+// aborts with a core dump on a platform it cannot load or a display it
+// cannot reach. The platforms to try are those of a -platform argument, or
+// else of QT_QPA_PLATFORM, in order ("wayland;xcb": Wayland, then X11), as
+// Qt tries them; without either, Wayland in a Wayland session
+// (WAYLAND_DISPLAY set, or XDG_SESSION_TYPE=wayland) and X11 otherwise. X11
+// is the display of a -display argument, or else of DISPLAY. The first
+// platform that is installed and whose display answers is the one Qt is
+// told to load; the offscreen platform and others without a display are
+// Qt's business.
 //
 // A trial X connection stays open until Qt has made its own: an X server
 // whose last client disconnects resets itself, and a connection made during
@@ -31,17 +37,31 @@ public:
     DisplayChoice(const DisplayChoice&) = delete;
     DisplayChoice& operator=(const DisplayChoice&) = delete;
 
-    // Chooses and tries the display, and tells Qt which platform to load.
-    // False, after a message on standard error, when there is nowhere to
-    // show.
-    bool Choose(int argc, char** argv);
+    enum class Result {
+        Ready,        // Qt may start
+        NoDisplay,    // exit status 1: nowhere to show
+        BadArgument,  // exit status 2: -platform names no installed platform
+    };
+    // Chooses and tries the display, and tells Qt which platform to load:
+    // through QT_QPA_PLATFORM, or by pointing the value of -platform in
+    // `argv` at the chosen entry. Writes one line on standard error unless
+    // the result is Ready.
+    Result Choose(int argc, char** argv);
     // Once Qt is connected.
     void Close();
 
 private:
-    bool ReachX11(const char* display, bool waylandTried);
+    struct Request;
+    bool TryEntry(const std::string& entry, const Request& request, std::vector<std::string>& reasons);
     void* x11_ = nullptr;
+    std::string chosen_;
 };
+
+// The names of Qt's platform plugins that are installed (lower case,
+// sorted): those in folder `pluginPath` (-platformpluginpath or
+// QT_QPA_PLATFORM_PLUGIN_PATH; empty for none) and in the platforms/ folders
+// of QT_PLUGIN_PATH and of Qt's own plugin folder.
+std::vector<std::string> PlatformPlugins(const std::string& pluginPath);
 
 // --- While the program runs ---------------------------------------------------
 

@@ -112,7 +112,8 @@ victim_kept() {
 #            message box with no other window; Return closes it), or "none"
 #   STATUS   the exit status
 #   STDERR   a fragment of the one line the program writes on standard error
-#            ("quelvarin: ..."), or empty for no such line
+#            ("quelvarin: ..."), or empty for no such line; no byte ESC may
+#            reach standard error
 #   AFTER    commands that must succeed in the row directory afterwards
 run_row() {
   local name=$1 prepare=$2 windows=$3 expected_status=$4 expected_stderr=$5 after=$6
@@ -173,6 +174,7 @@ run_row() {
     ;;
   esac
   ! ls core* >/dev/null 2>&1 || fail "a core file was left"
+  ! grep -q $'\e' "$work/stderr" || fail "a raw ESC reached standard error: $(od -c "$work/stderr" | head -5)"
   eval "$after" || fail "afterwards: $after"
   echo "PASS $name"
 }
@@ -249,15 +251,15 @@ row no-display 'grid_settings >settings.dat; app_env=(-u DISPLAY -u WAYLAND_DISP
   'none' 1 'the DISPLAY variable is not set' \
   'holds settings.dat grid_settings && only settings.dat'
 row unreachable-display "grid_settings >settings.dat; app_env=(-u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE DISPLAY=$unreachable)" \
-  'none' 1 "cannot open the display \"$unreachable\" named in the DISPLAY variable." \
+  'none' 1 "no display: the X display '$unreachable' named in the DISPLAY variable cannot be opened." \
   'holds settings.dat grid_settings && only settings.dat'
 # A Wayland session whose compositor is gone, with no X display or one that
 # cannot be reached either.
 row unreachable-wayland-no-x 'grid_settings >settings.dat; app_env=(-u DISPLAY -u QT_QPA_PLATFORM XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=quelvarin-gone)' \
-  'none' 1 'no display: the Wayland display "quelvarin-gone" cannot be reached, and the DISPLAY variable is not set.' \
+  'none' 1 "no display: the Wayland display 'quelvarin-gone' cannot be reached, and the DISPLAY variable is not set." \
   'holds settings.dat grid_settings && only settings.dat'
 row unreachable-wayland-and-x "grid_settings >settings.dat; app_env=(-u QT_QPA_PLATFORM WAYLAND_DISPLAY=quelvarin-gone DISPLAY=$unreachable)" \
-  'none' 1 "no display: the Wayland display \"quelvarin-gone\" cannot be reached, and neither can the display \"$unreachable\" named in the DISPLAY variable." \
+  'none' 1 "no display: the Wayland display 'quelvarin-gone' cannot be reached, and the X display '$unreachable' named in the DISPLAY variable cannot be opened." \
   'holds settings.dat grid_settings && only settings.dat'
 # QT_QPA_PLATFORM chooses over the session: X11 without an X display, or
 # Wayland without a compositor, is no display even with the other at hand.
@@ -265,12 +267,110 @@ row platform-xcb-in-wayland-session 'grid_settings >settings.dat; app_env=(-u DI
   'none' 1 'no display: the DISPLAY variable is not set.' \
   'holds settings.dat grid_settings && only settings.dat'
 row platform-wayland-with-x-at-hand 'grid_settings >settings.dat; app_env=(-u XDG_SESSION_TYPE QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=quelvarin-gone)' \
-  'none' 1 'quelvarin: cannot reach the Wayland display "quelvarin-gone".' \
+  'none' 1 "quelvarin: no display: the Wayland display 'quelvarin-gone' cannot be reached." \
   'holds settings.dat grid_settings && only settings.dat'
 # A Wayland session with an X display at hand: the program shows on X.
 row unreachable-wayland-x-works 'grid_settings >settings.dat; app_env=(-u QT_QPA_PLATFORM XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=quelvarin-gone)' \
   'main+F5' 0 '' \
   'holds settings.dat bars100_settings && only settings.dat'
+# --- Hostile text, Qt's options and platforms --------------------------------
+# Text from the user reaches standard error quoted: control characters
+# escaped, cut after 80 characters.
+esc=$'\e'
+long_pattern=$(printf 'a%.0s' $(seq 10000))
+row escape-in-pattern 'grid_settings >settings.dat; args=("--pattern=${esc}[31mX${esc}]0;t"$'"'"'\a'"'"')' \
+  'none' 2 "quelvarin: unknown pattern '\x1B[31mX\x1B]0;t\x07': give a name" \
+  'holds settings.dat grid_settings && only settings.dat'
+row pattern-of-10000-characters 'grid_settings >settings.dat; args=("--pattern=$long_pattern")' \
+  'none' 2 "quelvarin: unknown pattern '${long_pattern:0:80}...': give a name" \
+  '[ "$(head -n 1 "$work/stderr" | wc -c)" -lt 300 ] && holds settings.dat grid_settings && only settings.dat'
+row escape-in-unknown-option 'grid_settings >settings.dat; args=("--${esc}[2J")' \
+  'none' 2 "quelvarin: unknown option '--\x1B[2J'" 'holds settings.dat grid_settings && only settings.dat'
+row escape-in-screen 'grid_settings >settings.dat; args=(--screen "${esc}[2J")' \
+  'none' 2 "quelvarin: no monitor '\x1B[2J'; the monitors are: 1 'screen' (1024x768)" \
+  'holds settings.dat grid_settings && only settings.dat'
+row escape-in-file-name 'grid_settings >settings.dat; args=("${esc}[31mx")' \
+  'box' 1 "quelvarin: cannot open '\x1B[31mx': No such file or directory" \
+  'holds settings.dat grid_settings && only settings.dat'
+row escape-in-display 'grid_settings >settings.dat; app_env=(-u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE "DISPLAY=${esc}[31m:9")' \
+  'none' 1 "quelvarin: no display: the X display '\x1B[31m:9' named in the DISPLAY variable cannot be opened." \
+  'holds settings.dat grid_settings && only settings.dat'
+row escape-in-wayland-display 'grid_settings >settings.dat; app_env=(QT_QPA_PLATFORM=wayland "WAYLAND_DISPLAY=${esc}[31mw")' \
+  'none' 1 "quelvarin: no display: the Wayland display '\x1B[31mw' cannot be reached." \
+  'holds settings.dat grid_settings && only settings.dat'
+row escape-in-platform-variable 'grid_settings >settings.dat; app_env=("QT_QPA_PLATFORM=${esc}[31mx")' \
+  'none' 1 "quelvarin: unknown platform '\x1B[31mx' in the QT_QPA_PLATFORM variable; the platforms there are: " \
+  'holds settings.dat grid_settings && only settings.dat'
+# -display goes to Qt, and the display check follows it.
+row display-argument-without-variable "grid_settings >settings.dat; app_env=(-u DISPLAY QT_QPA_PLATFORM=xcb); args=(-display $x_display)" \
+  'main+F5' 0 '' \
+  'holds settings.dat bars100_settings && only settings.dat'
+row unreachable-display-argument "grid_settings >settings.dat; args=(-display $unreachable)" \
+  'none' 1 "quelvarin: no display: the X display '$unreachable' given with -display cannot be opened." \
+  'holds settings.dat grid_settings && only settings.dat'
+# A platform that is not installed: the argument is a usage error, the
+# variable a start that cannot be; both name the platforms there are.
+row unknown-platform-argument 'grid_settings >settings.dat; args=(-platform bogus)' \
+  'none' 2 "quelvarin: unknown platform 'bogus' given with -platform; the platforms there are: " \
+  'holds settings.dat grid_settings && only settings.dat && grep -q "there are: .*offscreen.*xcb" "$work/stderr"'
+row unknown-platform-variable 'grid_settings >settings.dat; app_env=(QT_QPA_PLATFORM=bogus)' \
+  'none' 1 "quelvarin: unknown platform 'bogus' in the QT_QPA_PLATFORM variable; the platforms there are: " \
+  'holds settings.dat grid_settings && only settings.dat && grep -q "there are: .*offscreen.*xcb" "$work/stderr"'
+# A list of platforms is tried in order, as Qt tries it: one that is not
+# installed or whose display does not answer gives way to the next.
+row platform-list-wayland-then-xcb "grid_settings >settings.dat; app_env=('QT_QPA_PLATFORM=wayland;xcb' WAYLAND_DISPLAY=quelvarin-gone)" \
+  'main+F5' 0 '' \
+  'holds settings.dat bars100_settings && only settings.dat'
+row platform-argument-list-bogus-then-xcb "grid_settings >settings.dat; args=(-platform 'bogus;xcb')" \
+  'main+F5' 0 '' \
+  'holds settings.dat bars100_settings && only settings.dat'
+row platform-list-xcb-then-wayland-neither "grid_settings >settings.dat; app_env=('QT_QPA_PLATFORM=xcb;wayland' WAYLAND_DISPLAY=quelvarin-gone DISPLAY=$unreachable)" \
+  'none' 1 "quelvarin: no display: the X display '$unreachable' named in the DISPLAY variable cannot be opened, and the Wayland display 'quelvarin-gone' cannot be reached." \
+  'holds settings.dat grid_settings && only settings.dat'
+# The display goes away while Qt starts: a stand-in display that lets the
+# program's own trial connection through to Xvfb, then takes no more. Qt's
+# fatal error becomes one line and status 1.
+proxy_display=""
+for n in $(seq 899 -1 800); do
+  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || grep -q "/tmp/.X11-unix/X$n\$" /proc/net/unix ||
+    { proxy_display=":$n"; break; }
+done
+[ -n "$proxy_display" ] || fail "no free display number for the display that goes away"
+one_connection_display() {
+  timeout 60 socat UNIX-LISTEN:"/tmp/.X11-unix/X${proxy_display#:}" UNIX-CONNECT:"/tmp/.X11-unix/X${x_display#:}" \
+    >/dev/null 2>&1 &
+  proxy=$!
+  for _ in $(seq 50); do [ -S "/tmp/.X11-unix/X${proxy_display#:}" ] && return 0; sleep 0.1; done
+  return 1
+}
+require_tools socat
+row display-gone-during-start 'grid_settings >settings.dat; one_connection_display; app_env=(QT_QPA_PLATFORM=xcb DISPLAY=$proxy_display)' \
+  'none' 1 "quelvarin: Qt could not start: qt.qpa.xcb: could not connect to display $proxy_display" \
+  '{ kill "$proxy" 2>/dev/null; rm -f "/tmp/.X11-unix/X${proxy_display#:}"; true; } && holds settings.dat grid_settings && only settings.dat'
+# The same with Wayland: a stand-in compositor socket that takes the
+# program's own trial connection and no more.
+one_connection_wayland() {
+  timeout 60 socat UNIX-LISTEN:"$XDG_RUNTIME_DIR/quelvarin-once-$$" OPEN:/dev/null >/dev/null 2>&1 &
+  proxy=$!
+  for _ in $(seq 50); do [ -S "$XDG_RUNTIME_DIR/quelvarin-once-$$" ] && return 0; sleep 0.1; done
+  return 1
+}
+row wayland-gone-during-start 'grid_settings >settings.dat; one_connection_wayland; app_env=(-u DISPLAY QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=quelvarin-once-$$)' \
+  'none' 1 "quelvarin: Qt could not start: Failed to create wl_display" \
+  '{ kill "$proxy" 2>/dev/null; rm -f "$XDG_RUNTIME_DIR/quelvarin-once-$$"; true; } && holds settings.dat grid_settings && only settings.dat'
+# A platform plugin folder without plugins: Qt still finds its own.
+row empty-platform-plugin-folder 'grid_settings >settings.dat; mkdir -p "$work/no-plugins"; app_env=(QT_QPA_PLATFORM=xcb QT_QPA_PLATFORM_PLUGIN_PATH="$work/no-plugins")' \
+  'main+F5' 0 '' \
+  'holds settings.dat bars100_settings && only settings.dat'
+# --help and --version that cannot be written: one line and status 1.
+printf '#!/bin/sh\nexec "$@" >/dev/full\n' >"$work/to-dev-full"
+chmod 755 "$work/to-dev-full"
+for option in --help --version; do
+  row "$option-to-full-device" "grid_settings >settings.dat; args=(\"\$quelvarin\" $option); quelvarin=\$work/to-dev-full" \
+    'none' 1 'quelvarin: cannot write to standard output: No space left on device' \
+    'holds settings.dat grid_settings && only settings.dat'
+done
+
 # A file named on the command line that opens: accepted and left alone.
 row readable-file-argument 'grid_settings >settings.dat && echo notes >notes.txt && args=(notes.txt)' \
   'main+F5' 0 '' \
@@ -280,19 +380,19 @@ row readable-file-argument 'grid_settings >settings.dat && echo notes >notes.txt
 # when the main window closes. The extra bytes after the
 # last field go with that save, which shows it happened.
 row missing-file-argument '{ grid_settings; printf extra; } >settings.dat && args=(missing.txt)' \
-  'box' 1 'quelvarin: cannot open missing.txt: No such file or directory' \
+  'box' 1 "quelvarin: cannot open 'missing.txt': No such file or directory" \
   'holds settings.dat grid_settings && only settings.dat'
 # On a first run the Welcome dialog comes first; agreeing, then the failure,
 # leaves the file of a first run.
 row missing-file-argument-first-run 'args=(missing.txt)' \
-  'welcome box' 1 'quelvarin: cannot open missing.txt: No such file or directory' \
+  'welcome box' 1 "quelvarin: cannot open 'missing.txt': No such file or directory" \
   'holds settings.dat first_run_settings && only settings.dat'
 row folder-argument '{ grid_settings; printf extra; } >settings.dat && mkdir folder && args=(folder)' \
-  'box' 1 'quelvarin: cannot open folder: it is a folder' \
+  'box' 1 "quelvarin: cannot open 'folder': it is a folder" \
   'holds settings.dat grid_settings && only folder settings.dat'
 row unreadable-file-argument \
   '{ grid_settings; printf extra; } >settings.dat && echo secret >secret.txt && chmod 000 secret.txt && args=(secret.txt) && as_nobody secret.txt' \
-  'box' 1 'quelvarin: cannot open secret.txt: Permission denied' \
+  'box' 1 "quelvarin: cannot open 'secret.txt': Permission denied" \
   'holds settings.dat grid_settings && only secret.txt settings.dat'
 
 # --- A display with no other client ------------------------------------------

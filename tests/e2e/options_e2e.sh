@@ -6,7 +6,8 @@
 # CASE is one of
 #   table          good and bad command lines: exit status, the first line
 #                  of standard output and of standard error, and whether a
-#                  window showed
+#                  window showed; and --help names the options the man page
+#                  names
 #   fullscreen     --fullscreen --pattern bars75: the full-screen window
 #                  shows at once, pixel for pixel quelvarin-render's image,
 #                  and pattern 3 is saved at close
@@ -120,14 +121,27 @@ table)
   row 'one.txt two.txt' no-display none 2 '' "quelvarin: too many arguments: 'two.txt'" unchanged
   row '-platform' no-display none 2 '' 'quelvarin: option -platform needs a value' unchanged
   # A monitor that is not there is known only on the display.
-  row '--screen 2' display none 2 '' "quelvarin: no monitor '2'; the monitors are: 1 screen (1024x768)" unchanged
-  row '--screen HDMI-1' display none 2 '' "quelvarin: no monitor 'HDMI-1'; the monitors are: 1 screen (1024x768)" unchanged
+  row '--screen 2' display none 2 '' "quelvarin: no monitor '2'; the monitors are: 1 'screen' (1024x768)" unchanged
+  row '--screen HDMI-1' display none 2 '' "quelvarin: no monitor 'HDMI-1'; the monitors are: 1 'screen' (1024x768)" unchanged
   # Good command lines open the main window.
   row '--pattern bars100' display main 0 '' '' 'holds bars100_settings'
   row '--pattern=7 --screen 1' display main 0 '' '' 'holds settings_with_pattern "\\x07\\x00\\x00\\x00"'
   row '--pattern -5' display main 0 '' '' 'holds settings_with_pattern "\\xfb\\xff\\xff\\xff"'
   row '--screen screen -platform xcb' display main 0 '' '' unchanged
   row '-- --help' display main 0 '' '' unchanged
+  # --help and the man page name the same options: the tags of the man
+  # page's OPTIONS and the option lines of --help.
+  man_page="$(dirname "$0")/../../docs/man/quelvarin.1"
+  in_man=$(sed -n '/^\.SH OPTIONS/,/^\.SH [^O]/p' "$man_page" | awk 'tag { print; tag = 0 } /^\.TP/ { tag = 1 }' |
+    sed 's/\\-/-/g' | grep -oE '(^|[ "])--?[a-z-]*' | tr -d ' "' | sort -u | tr '\n' ' ')
+  in_help=$("$quelvarin" --help | sed -n '/^Options:/,/^$/p' | grep -oE '^  (-[a-z], )?--?[a-z-]*' |
+    tr ',' '\n' | tr -d ' ' | sort -u | tr '\n' ' ')
+  if [ -n "$in_help" ] && [ "$in_help" = "$in_man" ]; then
+    echo "PASS --help and the man page name $in_help"
+  else
+    failed+=(help-and-man-page)
+    echo "FAIL --help names [$in_help], the man page [$in_man]" >&2
+  fi
   [ ${#failed[@]} -eq 0 ] || fail "${failed[*]}"
   ;;
 
@@ -192,7 +206,7 @@ missing-file)
   keys_to "$box" Return
   wait_exit
   [ "$status" = 1 ] || fail "exit status $status, not 1"
-  grep -qx 'quelvarin: cannot open missing.txt: No such file or directory' "$work/stderr" ||
+  grep -qx "quelvarin: cannot open 'missing.txt': No such file or directory" "$work/stderr" ||
     fail "standard error: $(cat "$work/stderr")"
   bars100_settings >"$work/expected.dat"
   expect_bytes "$work/run/settings.dat" "$work/expected.dat"

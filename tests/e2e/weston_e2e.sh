@@ -11,7 +11,8 @@
 # A second start names the monitor with --screen. Before that, a start without
 # options must show the main window at the size the screen's height in device
 # pixels gives, decoration included, wherever Weston puts it. Weston sends no
-# synthetic keys, so keys are tested on X11 and offscreen.
+# synthetic keys, so keys are tested on X11 and offscreen. The main window's
+# app id must be the desktop entry's name.
 set -euo pipefail
 
 quelvarin=$(realpath "$1")
@@ -96,11 +97,19 @@ expect_window_size() {
 h=$((height * scale))
 mkdir "$work/run"
 grid_settings >"$work/run/settings.dat"
+# This start also logs the Wayland requests: the window's app id is the
+# desktop entry's name, by which the compositor finds its icon.
+app_env+=(WAYLAND_DEBUG=client)
 start_quelvarin "$work/run"
 expect_window_size "$((h * 40 / 48 + 12))x$((h * 10 / 16 + 98))"
 kill "$app_pid"
 wait "$app_pid" 2>/dev/null || true
 app_pid=""
+unset 'app_env[-1]'
+desktop_id=$(basename "$(dirname "$0")"/../../res/*.desktop .desktop)
+app_ids=$(grep -o 'set_app_id("[^"]*")' "$work/stderr" | sort -u)
+[ "$app_ids" = "set_app_id(\"$desktop_id\")" ] || fail "the app ids sent are [$app_ids], not $desktop_id"
+echo "app id: $app_ids"
 
 for options in "--fullscreen --pattern testcard" "--screen 1 --fullscreen --pattern testcard"; do
   rm -rf "$work/run"
