@@ -86,7 +86,7 @@ struct Launch {
     bool unprivileged = false;    // as nobody when the test runs as root
     bool noUnnamedFiles = false;  // as on a file system without O_TMPFILE
     rlim_t addressSpace = 0;      // a memory limit, 0 for none
-    std::string standardOutput;   // a file for standard output instead of Outcome::out
+    std::string standardOutput{}; // a file for standard output instead of Outcome::out
 };
 
 class RenderCli : public testing::Test {
