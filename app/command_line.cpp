@@ -121,11 +121,14 @@ CommandLine ParseCommandLine(int argc, char** argv)
                             render::PatternNames() + ") or a pattern code");
         } else if (arg == "--screen") {
             if (value.empty()) return fail("option --screen needs a monitor's number or name");
-            o.screen = value;
+            o.everyScreen = value == "all";
+            o.screen = o.everyScreen ? std::string() : value;
         } else {
             return fail("unknown option '" + arg + "'");
         }
     }
+    if (o.everyScreen && !o.fullScreen)
+        return fail("--screen all opens full screen on every monitor: it needs --fullscreen");
     result.qtArguments.push_back(nullptr);
     return result;
 }
@@ -143,7 +146,10 @@ std::string HelpText()
            "                      takes them\n"
            "  --screen N|NAME     the monitor for the main window and the full screen: its\n"
            "                      number, counting from 1 in the window system's order\n"
-           "                      with the primary monitor first, or its name (HDMI-1)\n"
+           "                      with the primary monitor first, or its name (HDMI-1);\n"
+           "                      'all' with --fullscreen: one full-screen window on each\n"
+           "                      monitor, where a key in any changes them all and a\n"
+           "                      closing key or a left click in any closes them all\n"
            "  --user-settings     keep settings.dat in $XDG_CONFIG_HOME/quelvarin/\n"
            "                      (~/.config/quelvarin/ when XDG_CONFIG_HOME is unset)\n"
            "                      instead of the current folder\n"

@@ -90,7 +90,7 @@ void CFullScreenWnd::keyPressEvent(QKeyEvent* event)
     if (IsSystemKey(vk, event->modifiers().testFlag(Qt::AltModifier))) return;
     switch (ApplyFullScreenKey(render::Settings(), vk)) {
     case FullScreenKeyResult::Repaint:
-        update();
+        RedrawPattern();
         emit settingsChanged();
         break;
     case FullScreenKeyResult::Close:
@@ -122,6 +122,11 @@ void CFullScreenWnd::closeEvent(QCloseEvent* event)
 bool CFullScreenWnd::focusNextPrevChild(bool)
 {
     return false;  // Tab is a key like any other here: it closes the window
+}
+
+void CFullScreenWnd::RedrawPattern()
+{
+    update();
 }
 
 void CFullScreenWnd::PostClose()

@@ -21,6 +21,10 @@ public:
     // Nobody owns it: it deletes itself once closed.
     static CFullScreenWnd* Open(QScreen* screen);
 
+    // The display settings changed elsewhere (in another full-screen
+    // window): the pattern is drawn anew.
+    void RedrawPattern();
+
     const CanvasBuffer& buffer() const { return buffer_; }
     int paintCount() const { return paintCount_; }
 

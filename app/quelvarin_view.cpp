@@ -8,6 +8,7 @@
 #include "render/display_settings.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPainter>
@@ -112,10 +113,34 @@ void CQuelvarinView::OnCommand(int id)
 
 void CQuelvarinView::OpenFullScreen()
 {
-    CFullScreenWnd* fullScreen = CFullScreenWnd::Open(window()->screen());
-    connect(fullScreen, &CFullScreenWnd::settingsChanged, this, &CQuelvarinView::settingsChanged);
-    // What changed in full screen shows here once the window has gone.
-    connect(fullScreen, &CFullScreenWnd::closed, this, &CQuelvarinView::Repaint);
+    OpenFullScreenOn({window()->screen()});
+}
+
+void CQuelvarinView::OpenFullScreenOnEveryMonitor()
+{
+    // The monitor of the main window comes last, so that its full-screen
+    // window has the keyboard.
+    QList<QScreen*> screens = QGuiApplication::screens();
+    if (screens.removeOne(window()->screen())) screens.append(window()->screen());
+    OpenFullScreenOn(screens);
+}
+
+void CQuelvarinView::OpenFullScreenOn(const QList<QScreen*>& screens)
+{
+    QList<CFullScreenWnd*> group;
+    for (QScreen* screen : screens) {
+        CFullScreenWnd* fullScreen = CFullScreenWnd::Open(screen);
+        connect(fullScreen, &CFullScreenWnd::settingsChanged, this, &CQuelvarinView::settingsChanged);
+        // What changed in full screen shows here once the window has gone.
+        connect(fullScreen, &CFullScreenWnd::closed, this, &CQuelvarinView::Repaint);
+        for (CFullScreenWnd* other : group) {
+            connect(fullScreen, &CFullScreenWnd::settingsChanged, other, &CFullScreenWnd::RedrawPattern);
+            connect(other, &CFullScreenWnd::settingsChanged, fullScreen, &CFullScreenWnd::RedrawPattern);
+            connect(fullScreen, &CFullScreenWnd::closed, other, &QWidget::close);
+            connect(other, &CFullScreenWnd::closed, fullScreen, &QWidget::close);
+        }
+        group.append(fullScreen);
+    }
 }
 
 void CQuelvarinView::Repaint()

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class QScreen;
+
 namespace app {
 
 class CQuelvarinView : public QWidget {
@@ -29,6 +31,9 @@ public:
 
     // Opens a new full-screen window over the monitor showing the view.
     void OpenFullScreen();
+    // Opens one full-screen window over each monitor. A key in any of them
+    // changes the settings all of them show; when one closes, all close.
+    void OpenFullScreenOnEveryMonitor();
 
     const CanvasBuffer& buffer() const { return buffer_; }
     int paintCount() const { return paintCount_; }
@@ -52,6 +57,9 @@ private:
     bool LowColourWarningDue(int paletteSize);
     void ShowLowColourWarning();
     void Repaint();
+    // The full-screen windows over `screens`, acting as one; the keyboard
+    // goes to the last.
+    void OpenFullScreenOn(const QList<QScreen*>& screens);
 
     DepthProbe depthProbe_;
     CanvasBuffer buffer_;
