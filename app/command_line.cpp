@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include "app/screen_metrics.h"
 #include "render/pattern_names.h"
 
 #include <QGuiApplication>
@@ -190,7 +191,7 @@ QScreen* FindScreen(const std::string& wanted, std::string& error)
     }
     error = "no monitor '" + wanted + "'; the monitors are:";
     for (qsizetype i = 0; i < screens.size(); ++i) {
-        const QSize size = screens[i]->size() * screens[i]->devicePixelRatio();
+        const QSize size = ScreenDeviceSize(*screens[i]);
         error += (i == 0 ? " " : ", ") + std::to_string(i + 1) + " " +
                  screens[i]->name().toStdString() + " (" + std::to_string(size.width()) + "x" +
                  std::to_string(size.height()) + ")";
