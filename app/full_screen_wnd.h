@@ -3,8 +3,7 @@
 #pragma once
 
 #include "app/canvas_buffer.h"
-
-#include <QWidget>
+#include "app/pattern_window.h"
 
 #include <optional>
 
@@ -13,7 +12,7 @@ class QScreen;
 
 namespace app {
 
-class CFullScreenWnd : public QWidget {
+class CFullScreenWnd : public PatternWindow {
     Q_OBJECT
 
 public:
@@ -36,14 +35,10 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    void OnPatternKey(int vk) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    bool focusNextPrevChild(bool next) override;
-    // Focus changes nothing that is drawn, so they repaint nothing.
-    void focusInEvent(QFocusEvent*) override {}
-    void focusOutEvent(QFocusEvent*) override {}
 
 private:
     explicit CFullScreenWnd(QScreen* screen);

@@ -35,7 +35,7 @@ gdi::Pixel ToPixel(const QColor& colour)
 }  // namespace
 
 CQuelvarinView::CQuelvarinView(QWidget* parent)
-    : QWidget(parent), depthProbe_(DepthOfScreen)
+    : PatternWindow(parent), depthProbe_(DepthOfScreen)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);  // every paint covers the whole view
@@ -187,14 +187,8 @@ void CQuelvarinView::ShowLowColourWarning()
     Repaint();
 }
 
-void CQuelvarinView::keyPressEvent(QKeyEvent* event)
+void CQuelvarinView::OnPatternKey(int vk)
 {
-    const int vk = VirtualKeyOf(*event);
-    // Alt, F10 and keys pressed with Alt are system keys: the menu's.
-    if (IsSystemKey(vk, event->modifiers().testFlag(Qt::AltModifier))) {
-        QWidget::keyPressEvent(event);
-        return;
-    }
     switch (ApplyViewKey(render::Settings(), vk)) {
     case ViewKeyResult::Repaint: Repaint(); break;
     case ViewKeyResult::OpenFullScreen: OpenFullScreen(); break;
@@ -205,11 +199,6 @@ void CQuelvarinView::keyPressEvent(QKeyEvent* event)
 void CQuelvarinView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) OpenFullScreen();
-}
-
-bool CQuelvarinView::focusNextPrevChild(bool)
-{
-    return false;  // Tab is a key like any other here
 }
 
 }  // namespace app

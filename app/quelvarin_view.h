@@ -4,8 +4,7 @@
 #pragma once
 
 #include "app/canvas_buffer.h"
-
-#include <QWidget>
+#include "app/pattern_window.h"
 
 #include <functional>
 
@@ -13,7 +12,7 @@ class QScreen;
 
 namespace app {
 
-class CQuelvarinView : public QWidget {
+class CQuelvarinView : public PatternWindow {
     Q_OBJECT
 
 public:
@@ -44,12 +43,8 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    void OnPatternKey(int vk) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    bool focusNextPrevChild(bool next) override;
-    // Focus changes nothing that is drawn, so they repaint nothing.
-    void focusInEvent(QFocusEvent*) override {}
-    void focusOutEvent(QFocusEvent*) override {}
 
 private:
     // The low-colour check of a paint on a display with `paletteSize`
