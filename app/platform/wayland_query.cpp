@@ -78,7 +78,10 @@ const std::string& WaylandQuery::Keymap()
 bool WaylandQuery::ReadKeymapChanges()
 {
     if (keyboard_ == nullptr) return false;
-    while (wl_display_prepare_read(display_) != 0) wl_display_dispatch_pending(display_);
+    // A connection the compositor has ended keeps the last map.
+    while (wl_display_prepare_read(display_) != 0) {
+        if (wl_display_dispatch_pending(display_) < 0) return std::exchange(keymapChanged_, false);
+    }
     wl_display_flush(display_);
     pollfd ready{wl_display_get_fd(display_), POLLIN, 0};
     if (poll(&ready, 1, 0) > 0) {
