@@ -86,7 +86,48 @@ wait_monitors_match 1024x768+0+0 "$work/left-bars100.png" 800x600+1024+0 "$work/
 # Escape in one closes both; the main window has the keyboard again.
 keys_to "$other" Escape
 for id in $full; do wait_gone "$id" || fail "Escape did not close full-screen window $id"; done
+
+# The main window moved to the other monitor draws its view anew, at that
+# monitor's scale and for that monitor's width (the Saw has two lines for
+# each pixel across the screen). The view spans the window's width between
+# the toolbar and the status bar; with the full colour bars in all three
+# channels its first column is white from top to bottom, the longest white
+# run in that column.
+view_rect() {  # prints WxH+X+Y of the view in screenshot $1, window at $2 $3 $4 $5
+  local shot=$1 x=$2 y=$3 w=$4 h=$5 top
+  convert "$shot" -crop "1x$h+$((x + 1))+$y" +repage -depth 8 txt:- |
+    awk -v w="$w" -v x="$x" -v y="$y" '
+      /^0,/ { split($1, at, "[,:]"); row = at[2]
+              if ($3 == "#FFFFFF") { if (start < 0) start = row; len = row - start + 1
+                                     if (len > best) { best = len; top = start } }
+              else start = -1 }
+      BEGIN { start = -1; best = 0 }
+      END { if (best > 0) printf "%dx%d+%d+%d\n", w, best, x, y + top }'
+}
+xdotool windowmove "$main" 1024 0
+keys_to "$main" r F5
+matched=""
+for _ in $(seq 60); do
+  read -r wx wy ww wh <<<"$(geometry "$main")"
+  import -window root PNG24:"$work/screen.png"
+  rect=$(view_rect "$work/screen.png" "$wx" "$wy" "$ww" "$wh")
+  if [ "$wx" = 1024 ] && [ -n "$rect" ]; then
+    size=${rect%%+*}
+    [ -f "$work/view-$size.png" ] || "$render" --keep-aspect --size "$size" --screen-width 800 bars100 "$work/view-$size.png"
+    convert "$work/screen.png" -crop "$rect" +repage PNG24:"$work/region.png"
+    if [ "$(compare -metric AE "$work/region.png" "$work/view-$size.png" null: 2>&1 || true)" = 0 ]; then
+      matched=$rect
+      break
+    fi
+  fi
+  sleep 0.25
+done
+[ -n "$matched" ] || fail "the view on the other monitor (last seen at $rect) is not the colour bars at its size"
+keys_to "$main" F8
+"$render" --keep-aspect --size "${matched%%+*}" --screen-width 800 saw "$work/view-saw.png"
+wait_monitors_match "$matched" "$work/view-saw.png"
+
 exit_from_menu "$main"
 [ "$status" = 0 ] || fail "quelvarin ended with status $status"
-{ printf '\x0b\x00\x00\x00'; grid_settings | tail -c +5; } >"$work/expected.dat"
+{ printf '\x06\x00\x00\x00'; grid_settings | tail -c +5; } >"$work/expected.dat"
 expect_bytes "$work/run/settings.dat" "$work/expected.dat"
