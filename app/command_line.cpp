@@ -145,7 +145,7 @@ std::string HelpText()
            "  --pattern PATTERN   start with this pattern, saved at close like any other\n"
            "                      change: a name or a pattern code, as quelvarin-render\n"
            "                      takes them\n"
-           "  --screen N|NAME     the monitor for the main window and the full screen: its\n"
+           "  --screen N|NAME|all the monitor for the main window and the full screen: its\n"
            "                      number, counting from 1 in the window system's order\n"
            "                      with the primary monitor first, or its name (HDMI-1);\n"
            "                      'all' with --fullscreen: one full-screen window on each\n"
