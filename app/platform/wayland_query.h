@@ -1,6 +1,8 @@
-// A short Wayland connection of the program's own, beside Qt's. Qt 6.4
-// shares neither the compositor's keyboard map nor the outputs' device
-// sizes, so this connection asks for them.
+// A Wayland connection of the program's own, beside Qt's. Qt 6.4 shares
+// neither the compositor's keyboard map nor the outputs' device sizes, so
+// this connection asks for them: briefly for the outputs, and for as long
+// as the application lives for the keyboard map, which the compositor sends
+// again when the layout changes.
 #pragma once
 
 #include <wayland-client.h>
