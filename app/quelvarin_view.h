@@ -4,14 +4,15 @@
 #pragma once
 
 #include "app/canvas_buffer.h"
-
-#include <QWidget>
+#include "app/pattern_window.h"
 
 #include <functional>
 
+class QScreen;
+
 namespace app {
 
-class CQuelvarinView : public QWidget {
+class CQuelvarinView : public PatternWindow {
     Q_OBJECT
 
 public:
@@ -29,6 +30,9 @@ public:
 
     // Opens a new full-screen window over the monitor showing the view.
     void OpenFullScreen();
+    // Opens one full-screen window over each monitor. A key in any of them
+    // changes the settings all of them show; when one closes, all close.
+    void OpenFullScreenOnEveryMonitor();
 
     const CanvasBuffer& buffer() const { return buffer_; }
     int paintCount() const { return paintCount_; }
@@ -39,12 +43,8 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    void OnPatternKey(int vk) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    bool focusNextPrevChild(bool next) override;
-    // Focus changes nothing that is drawn, so they repaint nothing.
-    void focusInEvent(QFocusEvent*) override {}
-    void focusOutEvent(QFocusEvent*) override {}
 
 private:
     // The low-colour check of a paint on a display with `paletteSize`
@@ -52,6 +52,9 @@ private:
     bool LowColourWarningDue(int paletteSize);
     void ShowLowColourWarning();
     void Repaint();
+    // The full-screen windows over `screens`, acting as one; the keyboard
+    // goes to the last.
+    void OpenFullScreenOn(const QList<QScreen*>& screens);
 
     DepthProbe depthProbe_;
     CanvasBuffer buffer_;

@@ -1,6 +1,8 @@
-// A short Wayland connection of the program's own, beside Qt's. Qt 6.4
-// shares neither the compositor's keyboard map nor the outputs' device
-// sizes, so this connection asks for them.
+// A Wayland connection of the program's own, beside Qt's. Qt 6.4 shares
+// neither the compositor's keyboard map nor the outputs' device sizes, so
+// this connection asks for them: briefly for the outputs, and for as long
+// as the application lives for the keyboard map, which the compositor sends
+// again when the layout changes.
 #pragma once
 
 #include <wayland-client.h>
@@ -30,8 +32,13 @@ public:
     WaylandQuery& operator=(const WaylandQuery&) = delete;
 
     bool connected() const { return display_ != nullptr; }
-    // The keyboard map of the first seat; empty without a keyboard.
-    std::string Keymap();
+    // The keyboard map of the first seat; empty without a keyboard. The
+    // keyboard stays bound, so the compositor sends a new map when the
+    // layout changes.
+    const std::string& Keymap();
+    // Reads what the compositor has sent since, without waiting: true when
+    // a new keyboard map came.
+    bool ReadKeymapChanges();
     const std::vector<std::unique_ptr<WaylandOutput>>& outputs() const { return outputs_; }
 
 private:
@@ -65,7 +72,9 @@ private:
     wl_registry* registry_ = nullptr;
     wl_seat* seat_ = nullptr;
     bool hasKeyboard_ = false;
+    wl_keyboard* keyboard_ = nullptr;
     std::string keymap_;
+    bool keymapChanged_ = false;
     std::vector<std::unique_ptr<WaylandOutput>> outputs_;
 };
 

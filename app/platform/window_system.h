@@ -79,7 +79,8 @@ std::optional<LockKeys> QueryLockKeys();
 // The Latin letter 'A' to 'Z' of the physical key `keycode` (the xkb
 // keycode Qt reports as a key's native scan code), from the keyboard map in
 // use: the X server's, the Wayland compositor's, or the system's default
-// one elsewhere. 0 for a key without one.
+// one elsewhere. 0 for a key without one. The map is read at the first such
+// key and kept until the layout changes.
 char LatinLetterOfPhysicalKey(unsigned keycode);
 
 // A note for the status bar when the window system will surely resample
