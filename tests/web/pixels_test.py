@@ -1,12 +1,23 @@
 #!/usr/bin/python3
 """The page in headless Chromium draws what quelvarin-render draws, pixel for
-pixel, at device scales 1, 1.25, 1.5 and 2: the README's screenshot command
-with #pattern=NAME&fill against quelvarin-render at W*S x H*S, and the view
-without #fill against quelvarin-render --keep-aspect at the canvas's size.
+pixel, at device scales 1, 1.25, 1.5 and 2, with #pattern=NAME&fill:
+
+- through the DevTools protocol, with the viewport set to exactly W x H at
+  scale S: the screenshot equals quelvarin-render at W*S x H*S;
+- with the README's command (chromium --screenshot): the screenshot equals
+  quelvarin-render at the canvas's size, seen through the W*S x H*S
+  screenshot. At a fractional scale Chromium's window there is a few device
+  pixels larger than the screenshot (400 x 300 at 1.25 gives a viewport of
+  503 x 377 device pixels and a 500 x 375 screenshot), so the page rightly
+  draws at that size and the screenshot shows its top-left part; the test
+  tries the sizes up to 4 pixels larger and needs one to match exactly.
 
 Usage: pixels_test.py PAGE_DIR QUELVARIN_RENDER"""
 
+import base64
+import itertools
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -49,31 +60,77 @@ def store_thick_settings(user_data, url):
         browser.close()
 
 
+def render(tool, name, options, size, crop, path):
+    """quelvarin-render at `size`, cut to its top-left `crop`."""
+    subprocess.run([tool, "--size", f"{size[0]}x{size[1]}", *options, name, path], check=True)
+    if size != crop:
+        subprocess.run(["convert", path, "-crop", f"{crop[0]}x{crop[1]}+0+0", "+repage", path], check=True)
+
+
 def main():
-    page_dir, render = sys.argv[1], sys.argv[2]
+    page_dir, tool = sys.argv[1], sys.argv[2]
     failures = []
+
+    def report(label, diff, shot, expected):
+        print(f"{label}: {diff} pixels differ", flush=True)
+        if diff != 0:
+            failures.append(label)
+            keep = os.environ.get("QUELVARIN_KEEP_SHOTS")
+            if keep:
+                base = os.path.join(keep, label.replace(" ", "_"))
+                shutil.copy(shot, base + "-page.png")
+                shutil.copy(expected, base + "-render.png")
+
     with webpage.serve(page_dir) as url, tempfile.TemporaryDirectory() as work:
+        shot = os.path.join(work, "shot.png")
+        expected = os.path.join(work, "expected.png")
         for scale in SCALES:
+            device = (round(WIDTH * float(scale)), round(HEIGHT * float(scale)))
+
+            # The viewport exactly W x H at scale S, screenshots through the protocol.
+            with webpage.profile() as user_data:
+                browser = webpage.Browser(user_data, scale, WIDTH, HEIGHT)
+                try:
+                    browser.navigate(url)
+                    browser.wait_for("document.readyState === 'complete'")
+                    for name, settings, options in CASES:
+                        if settings:
+                            browser.store_settings(THICK_SETTINGS)
+                        else:
+                            browser.evaluate("localStorage.clear()")
+                        browser.call("Emulation.setDeviceMetricsOverride", width=WIDTH, height=HEIGHT,
+                                     deviceScaleFactor=float(scale), mobile=False)
+                        browser.navigate("about:blank")
+                        browser.navigate(f"{url}#pattern={name}&fill")
+                        browser.wait_for("document.documentElement.dataset.drawn === '1'")
+                        data = browser.call("Page.captureScreenshot", format="png")["data"]
+                        with open(shot, "wb") as f:
+                            f.write(base64.b64decode(data))
+                        render(tool, name, options, device, device, expected)
+                        report(f"{name}{' ' + settings if settings else ''} at scale {scale}, exact viewport",
+                               webpage.differing_pixels(shot, expected), shot, expected)
+                finally:
+                    browser.close()
+
+            # The README's command, each on a fresh profile.
             for name, settings, options in CASES:
-                label = f"{name}{' ' + settings if settings else ''} at scale {scale}"
-                device = (round(WIDTH * float(scale)), round(HEIGHT * float(scale)))
-                shot = os.path.join(work, "shot.png")
-                expected = os.path.join(work, "expected.png")
+                label = f"{name}{' ' + settings if settings else ''} at scale {scale}, chromium --screenshot"
                 with webpage.profile() as user_data:
                     if settings:
                         store_thick_settings(user_data, url)
                     webpage.screenshot(f"{url}#pattern={name}&fill", shot, scale, WIDTH, HEIGHT, user_data)
-                subprocess.run([render, "--size", f"{device[0]}x{device[1]}", *options, name, expected],
-                               check=True)
-                diff = webpage.differing_pixels(shot, expected)
-                print(f"{label}: {diff} pixels differ", flush=True)
-                if diff != 0:
-                    failures.append(label)
-                    keep = os.environ.get("QUELVARIN_KEEP_SHOTS")
-                    if keep:
-                        base = os.path.join(keep, label.replace(" ", "_"))
-                        os.replace(shot, base + "-page.png")
-                        os.replace(expected, base + "-render.png")
+                found = None
+                for dx, dy in sorted(itertools.product(range(5), range(5)), key=lambda d: (d[0] + d[1], d)):
+                    render(tool, name, options, (device[0] + dx, device[1] + dy), device, expected)
+                    if webpage.differing_pixels(shot, expected) == 0:
+                        found = (dx, dy)
+                        break
+                if found is None:
+                    render(tool, name, options, device, device, expected)
+                    report(label, webpage.differing_pixels(shot, expected), shot, expected)
+                else:
+                    print(f"{label}: equals quelvarin-render at {device[0] + found[0]}x{device[1] + found[1]}"
+                          f" seen through {device[0]}x{device[1]}", flush=True)
     if failures:
         print("FAILED: " + ", ".join(failures))
         return 1

@@ -63,7 +63,7 @@ def profile():
         shutil.rmtree(folder, ignore_errors=True)
 
 
-def screenshot(url, path, scale, width, height, user_data_dir, budget_ms=5000):
+def screenshot(url, path, scale, width, height, user_data_dir, budget_ms=2000):
     """The README's command: a W*S x H*S screenshot of the page."""
     subprocess.run([CHROMIUM, *CHROMIUM_FLAGS, f"--user-data-dir={user_data_dir}",
                     f"--force-device-scale-factor={scale}", f"--window-size={width},{height}",
