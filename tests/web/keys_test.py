@@ -25,8 +25,9 @@ EXPECTED = ((11).to_bytes(4, "little") + archive_string("Quelvarin")
             + archive_string("\u00a9Vorandelkisto") + (0).to_bytes(4, "little")
             + (1).to_bytes(4, "little"))
 
-# code, key, Windows virtual-key code
-KEYS = [("KeyR", "r", 0x52), ("KeyL", "\u0434", 0x4C), ("KeyT", "t", 0x54), ("F5", "F5", 0x74)]
+# code, key, Windows virtual-key code, text typed
+KEYS = [("KeyR", "r", 0x52, "r"), ("KeyL", "\u0434", 0x4C, "\u0434"), ("KeyT", "t", 0x54, "t"),
+        ("F5", "F5", 0x74, None)]
 
 
 def pressed(browser, command):
@@ -51,22 +52,23 @@ def main():
             check("the disclaimer shows on the first visit",
                   browser.evaluate("document.getElementById('welcome').open") is True)
             check("nothing is stored before agreeing", browser.stored_settings() is None)
-            browser.press("Enter", "Enter", 0x0D)  # "I agree" is the default button
+            browser.press("Enter", "Enter", 0x0D, "\r")  # "I agree" is the default button
             browser.wait_for("!document.getElementById('welcome').open")
+            browser.wait_for(f"localStorage.getItem('{webpage.STORAGE_KEY}') !== null", timeout=5)
             first_run = browser.stored_settings()
             check("agreeing stores the first run's settings", first_run is not None and first_run[:4] == b"\x01\0\0\0")
-            for code, key, vk in KEYS:
-                browser.press(code, key, vk)
+            for key in KEYS:
+                browser.press(*key)
             check("the Red button is up after R", pressed(browser, 32782) == "false")
             stored = browser.stored_settings()
             check(f"stored bytes equal the desktop program's ({stored!r})", stored == EXPECTED)
-            browser.press("KeyF", "f", 0x46)
+            browser.press("KeyF", "f", 0x46, "f")
             browser.wait_for("document.fullscreenElement !== null", timeout=10)
             check("F opens full screen on the view",
                   browser.evaluate("document.fullscreenElement && document.fullscreenElement.id") == "view")
-            browser.press("KeyG", "g", 0x47)
+            browser.press("KeyG", "g", 0x47, "g")
             check("G acts in full screen", pressed(browser, 32783) == "false")
-            browser.press("Space", " ", 0x20)
+            browser.press("Space", " ", 0x20, " ")
             browser.wait_for("document.fullscreenElement === null", timeout=10)
             check("Space closes full screen", browser.evaluate("document.fullscreenElement") is None)
             browser.drain()

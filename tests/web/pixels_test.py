@@ -49,6 +49,13 @@ THICK_SETTINGS = (
     + (1).to_bytes(4, "little") + (1).to_bytes(4, "little"))
 
 
+# settings.dat as a first run leaves it: a visit after agreeing.
+FIRST_RUN_SETTINGS = (
+    (1).to_bytes(4, "little") + archive_string("Quelvarin") + archive_string("\u00a9Vorandelkisto")
+    + archive_string("Quelvarin") + archive_string("\u00a9Vorandelkisto")
+    + (1).to_bytes(4, "little") + (0).to_bytes(4, "little"))
+
+
 def store_thick_settings(user_data, url):
     """Puts the settings into the profile's localStorage, as an earlier visit would."""
     browser = webpage.Browser(user_data)
@@ -109,6 +116,27 @@ def main():
                         render(tool, name, options, device, device, expected)
                         report(f"{name}{' ' + settings if settings else ''} at scale {scale}, exact viewport",
                                webpage.differing_pixels(shot, expected), shot, expected)
+                    # The view without #fill: the 4:3 canvas at the top-left on
+                    # white, as the desktop view shows it, at the canvas's device size.
+                    browser.store_settings(FIRST_RUN_SETTINGS)
+                    browser.navigate("about:blank")
+                    browser.navigate(f"{url}#pattern=grid-circle")
+                    browser.wait_for("document.documentElement.dataset.drawn === '1'")
+                    box = browser.evaluate("""(() => {
+                        const c = document.getElementById('canvas');
+                        const r = c.getBoundingClientRect();
+                        return [r.left * devicePixelRatio, r.top * devicePixelRatio, c.width, c.height];
+                    })()""")
+                    data = browser.call("Page.captureScreenshot", format="png")["data"]
+                    with open(shot, "wb") as f:
+                        f.write(base64.b64decode(data))
+                    left, top, width, height = round(box[0]), round(box[1]), box[2], box[3]
+                    subprocess.run(["convert", shot, "-crop", f"{width}x{height}+{left}+{top}", "+repage", shot],
+                                   check=True)
+                    subprocess.run([tool, "--size", f"{width}x{height}", "--keep-aspect", "grid-circle", expected],
+                                   check=True)
+                    report(f"the view ({width}x{height} at {box[0]:g},{box[1]:g}) at scale {scale}",
+                           webpage.differing_pixels(shot, expected), shot, expected)
                 finally:
                     browser.close()
 

@@ -145,10 +145,14 @@ class Browser:
             time.sleep(0.05)
         raise RuntimeError(f"timed out waiting for {expression}")
 
-    def press(self, code, key, vk):
-        """One key, pressed and released, as a keyboard sends it."""
+    def press(self, code, key, vk, text=None):
+        """One key, pressed and released, as a keyboard sends it: a key that
+        types `text` sends it with the key press."""
         common = {"code": code, "key": key, "windowsVirtualKeyCode": vk, "nativeVirtualKeyCode": vk}
-        self.call("Input.dispatchKeyEvent", type="rawKeyDown", **common)
+        if text is None:
+            self.call("Input.dispatchKeyEvent", type="rawKeyDown", **common)
+        else:
+            self.call("Input.dispatchKeyEvent", type="keyDown", text=text, unmodifiedText=text, **common)
         self.call("Input.dispatchKeyEvent", type="keyUp", **common)
 
     def stored_settings(self):
