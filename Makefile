@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build web run test test-sanitize bench clean
+.PHONY: setup build web run test test-sanitize bench bench-web clean
 
 setup:
 	scripts/setup $(BUILD)
@@ -43,6 +43,15 @@ bench: build
 	$(BUILD)/bench/quelvarin-bench
 	$(BUILD)/bench/quelvarin-bench-app
 	$(BUILD)/bench/quelvarin-bench-settings
+
+# DrawPattern at 3840 x 2160 natively and in WebAssembly (node), the same
+# loop; then the time from navigation to the page's first frame at 1920 x 1080
+# in headless Chromium.
+bench-web: build web
+	$(WEB_ENV) cmake --build $(BUILD)/wasm -j $(JOBS) --target quelvarin-bench-web
+	@echo "native:"; $(BUILD)/bench/quelvarin-bench-web-native
+	@echo "WebAssembly (node):"; node $(BUILD)/wasm/web/quelvarin-bench-web.js
+	/usr/bin/python3 bench/web_first_frame.py $(BUILD)/web
 
 clean:
 	rm -rf $(BUILD)
