@@ -507,12 +507,10 @@ function setUpToolbar() {
 }
 
 async function start() {
-  try {
-    strings = await (await fetch("strings.json")).json();
-  } catch (e) {
-    strings = {};
-  }
+  // The strings and the module load side by side.
+  const loadStrings = fetch("strings.json").then((r) => r.json()).catch(() => ({}));
   q = await createQuelvarin({ printErr: (text) => console.warn(text) });
+  strings = await loadStrings;
   const found = readStoredSettings();
   mayStore = found;
   applyAddress();
