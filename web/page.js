@@ -175,7 +175,7 @@ function draw() {
 function updateToolbar() {
   if (!q) return;
   const pattern = q._quelvarin_state(0);
-  for (const button of document.querySelectorAll("#toolbar button[data-command]")) {
+  for (const button of document.querySelectorAll("#menu button, #toolbar button")) {
     const id = Number(button.dataset.command);
     let pressed = null;
     if (id in PATTERN_OF) pressed = PATTERN_OF[id] === pattern;
@@ -478,7 +478,7 @@ function applyAddress() {
 // --- Start -----------------------------------------------------------------------
 
 function setUpToolbar() {
-  for (const button of document.querySelectorAll("#toolbar button[data-command]")) {
+  for (const button of document.querySelectorAll("#menu button, #toolbar button")) {
     const id = Number(button.dataset.command);
     if (button.dataset.image) {
       const image = document.createElement("img");

@@ -41,7 +41,7 @@ def main():
                 browser.press("Enter", "Enter", 0x0D, "\r")
                 browser.wait_for(f"localStorage.getItem('{webpage.STORAGE_KEY}') !== null")
 
-                browser.evaluate("document.querySelector('#toolbar [data-command=\"32785\"]').click()")
+                browser.evaluate("document.querySelector('#menu [data-command=\"32785\"]').click()")
                 browser.wait_for("document.getElementById('change-text').open")
                 check("Change text shows the current captions",
                       browser.evaluate("[document.getElementById('top-text').value,"
