@@ -1,8 +1,10 @@
 #!/usr/bin/python3
-"""The page's dialogs, as a user works them: "I don't agree" on the first
-visit leaves one line and stores nothing; Change text takes typing only up to
-its limits and refuses what Windows-1252 cannot hold, and OK stores the
-captions' Windows-1252 bytes; About shows the icon.
+"""The page's dialogs and status line, as a user sees them: "I don't agree"
+on the first visit leaves one line and stores nothing; Change text takes
+typing only up to its limits and refuses what Windows-1252 cannot hold, and
+OK stores the captions' Windows-1252 bytes; About shows the icon; a browser
+without devicePixelContentBoxSize gets a canvas of the CSS size times the
+device-pixel ratio and a status line that says so.
 
 Usage: dialogs_test.py PAGE_DIR"""
 
@@ -72,9 +74,30 @@ def main():
                     return i.complete && i.naturalWidth === 32 && i.getBoundingClientRect().width > 0;
                 })()""")
                 check("About shows the icon", icon is True)
+                foreign = browser.evaluate("""performance.getEntriesByType('resource')
+                    .map((r) => r.name).filter((n) => !n.startsWith(location.origin + '/'))""")
+                check(f"every request stays on the page's origin {foreign}", foreign == [])
                 browser.drain()
                 errors = browser.errors()
-                check(f"no errors in the console {errors}", not errors)
+                check(f"no errors in the console, no refusals by the Content-Security-Policy {errors}", not errors)
+            finally:
+                browser.close()
+        with webpage.profile() as user_data:
+            browser = webpage.Browser(user_data, scale=1.5)
+            try:
+                browser.call("Page.addScriptToEvaluateOnNewDocument", source=(
+                    "Object.defineProperty(ResizeObserverEntry.prototype, 'devicePixelContentBoxSize',"
+                    " {get() { return undefined; }});"))
+                browser.navigate(url)
+                browser.wait_for("document.documentElement.dataset.drawn === '1'")
+                status = browser.evaluate("document.getElementById('status').textContent")
+                check(f"without the device-pixel size the status line warns ({status!r})", "resampled" in status)
+                sized = browser.evaluate("""(() => {
+                    const c = document.getElementById('canvas');
+                    const r = c.getBoundingClientRect();
+                    return c.width === Math.round(r.width * 1.5) && c.height === Math.round(r.height * 1.5);
+                })()""")
+                check("the canvas is the CSS size times the device-pixel ratio", sized is True)
             finally:
                 browser.close()
     return 1 if failures else 0
