@@ -16,6 +16,7 @@ Usage: pixels_test.py PAGE_DIR QUELVARIN_RENDER"""
 
 import base64
 import itertools
+import math
 import os
 import shutil
 import subprocess
@@ -128,15 +129,26 @@ def main():
                         return [r.left * devicePixelRatio, r.top * devicePixelRatio, c.width, c.height];
                     })()""")
                     data = browser.call("Page.captureScreenshot", format="png")["data"]
-                    with open(shot, "wb") as f:
+                    full = os.path.join(work, "page.png")
+                    with open(full, "wb") as f:
                         f.write(base64.b64decode(data))
-                    left, top, width, height = round(box[0]), round(box[1]), box[2], box[3]
-                    subprocess.run(["convert", shot, "-crop", f"{width}x{height}+{left}+{top}", "+repage", shot],
-                                   check=True)
+                    # A canvas at a fractional device position is snapped to a
+                    # whole pixel, to one side or the other.
+                    width, height = box[2], box[3]
                     subprocess.run([tool, "--size", f"{width}x{height}", "--keep-aspect", "grid-circle", expected],
                                    check=True)
+                    diffs = []
+                    for left in sorted({math.floor(box[0]), math.ceil(box[0])}):
+                        for top in sorted({math.floor(box[1]), math.ceil(box[1])}):
+                            subprocess.run(["convert", full, "-crop", f"{width}x{height}+{left}+{top}", "+repage",
+                                            shot], check=True)
+                            diffs.append(webpage.differing_pixels(shot, expected))
+                            if diffs[-1] == 0:
+                                break
+                        if diffs[-1] == 0:
+                            break
                     report(f"the view ({width}x{height} at {box[0]:g},{box[1]:g}) at scale {scale}",
-                           webpage.differing_pixels(shot, expected), shot, expected)
+                           0 if 0 in diffs else min(d for d in diffs if isinstance(d, int)), shot, expected)
                 finally:
                     browser.close()
 
