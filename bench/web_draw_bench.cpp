@@ -15,7 +15,7 @@
 
 int main()
 {
-    constexpr int kWidth = 3840, kHeight = 2160, kRuns = 15, kWarmUp = 5;
+    constexpr int kWidth = 3840, kHeight = 2160, kRuns = 21, kWarmUp = 10;
     struct Case {
         const char* name;
         int code;
