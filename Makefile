@@ -2,19 +2,29 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build run test test-sanitize bench clean
+.PHONY: setup build web run test test-sanitize bench bench-web clean
 
 setup:
-	scripts/setup
+	scripts/setup $(BUILD)
 
 build: setup
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The web page, built with Debian's emscripten into $(BUILD)/web. emscripten
+# finds Debian's JavaScript packages only through NODE_PATH when node is not
+# Debian's own; its cache is Debian's, read-only, behind a folder of our own.
+WEB_ENV = NODE_PATH=/usr/share/nodejs EM_CACHE=$(CURDIR)/$(BUILD)/emcache
+
+web: setup
+	scripts/emscripten-cache $(BUILD)/emcache
+	$(WEB_ENV) emcmake cmake -S . -B $(BUILD)/wasm -DCMAKE_BUILD_TYPE=Release
+	$(WEB_ENV) cmake --build $(BUILD)/wasm -j $(JOBS)
+
 run: build
 	$(BUILD)/app/quelvarin
 
-test: build
+test: build web
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
@@ -34,6 +44,15 @@ bench: build
 	$(BUILD)/bench/quelvarin-bench-app
 	$(BUILD)/bench/quelvarin-bench-keys
 	$(BUILD)/bench/quelvarin-bench-settings
+
+# DrawPattern at 3840 x 2160 natively and in WebAssembly (node), the same
+# loop; then the time from navigation to the page's first frame at 1920 x 1080
+# in headless Chromium.
+bench-web: build web
+	$(WEB_ENV) cmake --build $(BUILD)/wasm -j $(JOBS) --target quelvarin-bench-web
+	@echo "native:"; $(BUILD)/bench/quelvarin-bench-web-native
+	@echo "WebAssembly (node):"; node $(BUILD)/wasm/web/quelvarin-bench-web.js
+	/usr/bin/python3 bench/web_first_frame.py $(BUILD)/web
 
 clean:
 	rm -rf $(BUILD)

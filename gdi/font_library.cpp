@@ -1,6 +1,7 @@
 #include "gdi/font_library.h"
 
-#include <fontconfig/fontconfig.h>
+#include "gdi/font_file.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
@@ -29,31 +30,6 @@ Library& TheLibrary()
     return *library;
 }
 
-// Asks fontconfig which file holds the best face for the request.
-bool MatchFile(const std::string& family, int weight, bool italic, std::string& file, int& index)
-{
-    FcPattern* pattern = FcPatternCreate();
-    if (pattern == nullptr) return false;
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight));
-    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-    if (match == nullptr) return false;
-    FcChar8* path = nullptr;
-    bool found = FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path != nullptr;
-    if (found) {
-        file = reinterpret_cast<const char*>(path);
-        if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
-    }
-    FcPatternDestroy(match);
-    return found;
-}
-
 }  // namespace
 
 FontFace::~FontFace()
@@ -75,7 +51,7 @@ std::shared_ptr<const FontFace> FindFontFace(const std::string& family, int weig
     std::shared_ptr<const FontFace> result;
     std::string file;
     int index = 0;
-    if (lib.freetype != nullptr && MatchFile(family, weight, italic, file, index)) {
+    if (lib.freetype != nullptr && FindFontFile(family, weight, italic, file, index)) {
         auto key = std::make_pair(file, index);
         if (auto it = lib.byFile.find(key); it != lib.byFile.end()) {
             result = it->second;

@@ -1,4 +1,5 @@
-// Font faces: found through fontconfig, opened with FreeType once per process.
+// Font faces: found through FindFontFile (gdi/font_file.h), opened with
+// FreeType once per process.
 //
 // A face is a system resource, not drawing state, so the layer keeps every
 // face it opened for the life of the process and shares it between fonts.
@@ -37,7 +38,7 @@ private:
 };
 
 // The face that best matches a family name, weight (400 normal, 700 bold) and
-// slant, as fontconfig resolves it ("Arial" gives a metric-compatible face such
+// slant, as FindFontFile resolves it ("Arial" gives a metric-compatible face such
 // as Liberation Sans). Null when no face can be found or opened.
 std::shared_ptr<const FontFace> FindFontFace(const std::string& family, int weight, bool italic);
 

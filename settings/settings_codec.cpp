@@ -40,4 +40,12 @@ std::optional<FieldError> DecodeSettings(std::span<const std::uint8_t> bytes,
     return std::nullopt;
 }
 
+std::optional<FieldError> LoadSettingsBytes(std::span<const std::uint8_t> bytes,
+                                            render::DisplaySettings& settings)
+{
+    auto error = DecodeSettings(bytes, settings);
+    if (!error) settings.ApplyLoaded();
+    return error;
+}
+
 }  // namespace settings

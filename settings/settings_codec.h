@@ -36,4 +36,11 @@ std::vector<std::uint8_t> EncodeSettings(const render::DisplaySettings& settings
 std::optional<FieldError> DecodeSettings(std::span<const std::uint8_t> bytes,
                                          render::DisplaySettings& settings);
 
+// Loads the whole of a settings file's bytes into `settings`, as the program
+// loads its settings.dat: the fields in file order up to the first that cannot
+// be read, and the flags applied (a stored 1 switches on, anything else off)
+// only when all seven were read.
+std::optional<FieldError> LoadSettingsBytes(std::span<const std::uint8_t> bytes,
+                                            render::DisplaySettings& settings);
+
 }  // namespace settings

@@ -131,10 +131,9 @@ LoadResult LoadSettings(const Path& file, render::DisplaySettings& settings, Fol
         const bool wholeFile = bytes.size() < wanted || bytes.size() >= fileSize;
 
         render::DisplaySettings read = settings;
-        const auto error = DecodeSettings(bytes, read);
+        const auto error = LoadSettingsBytes(bytes, read);
         if (!error) {
             settings = std::move(read);
-            settings.ApplyLoaded();
             return {LoadResult::Status::Loaded, {}};
         }
         if (wholeFile || error->fault.neededSize > fileSize) {

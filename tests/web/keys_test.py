@@ -1,0 +1,83 @@
+#!/usr/bin/python3
+"""Keys through the DevTools protocol: R, L (on a Russian layout, where the
+key that carries L on a US keyboard types a Cyrillic letter), T, F5 and F on
+a first visit after agreeing to the disclaimer. The stored settings bytes are
+then those the desktop program writes for that state, and F opened full
+screen, which another key closes.
+
+Usage: keys_test.py PAGE_DIR"""
+
+import sys
+
+import webpage
+
+
+def archive_string(text):
+    data = text.encode("cp1252")
+    return bytes([len(data)]) + data
+
+
+# What the desktop program writes after R, L, T and F5 from its first run:
+# the 100 % colour bars, the default captions, captions off, thick lines on.
+# The channels are not stored.
+EXPECTED = ((11).to_bytes(4, "little") + archive_string("Quelvarin")
+            + archive_string("\u00a9Vorandelkisto") + archive_string("Quelvarin")
+            + archive_string("\u00a9Vorandelkisto") + (0).to_bytes(4, "little")
+            + (1).to_bytes(4, "little"))
+
+# code, key, Windows virtual-key code, text typed
+KEYS = [("KeyR", "r", 0x52, "r"), ("KeyL", "\u0434", 0x4C, "\u0434"), ("KeyT", "t", 0x54, "t"),
+        ("F5", "F5", 0x74, None)]
+
+
+def pressed(browser, command):
+    """Whether a toolbar button shows pressed."""
+    return browser.evaluate(
+        f"document.querySelector('#toolbar [data-command=\"{command}\"]').getAttribute('aria-pressed')")
+
+
+def main():
+    failures = []
+
+    def check(what, ok):
+        print(f"{'ok' if ok else 'FAILED'}: {what}", flush=True)
+        if not ok:
+            failures.append(what)
+
+    with webpage.serve(sys.argv[1]) as url, webpage.profile() as user_data:
+        browser = webpage.Browser(user_data)
+        try:
+            browser.navigate(url)
+            browser.wait_for("document.documentElement.dataset.drawn === '1'")
+            check("the disclaimer shows on the first visit",
+                  browser.evaluate("document.getElementById('welcome').open") is True)
+            check("nothing is stored before agreeing", browser.stored_settings() is None)
+            browser.press("Enter", "Enter", 0x0D, "\r")  # "I agree" is the default button
+            browser.wait_for("!document.getElementById('welcome').open")
+            browser.wait_for(f"localStorage.getItem('{webpage.STORAGE_KEY}') !== null", timeout=5)
+            first_run = browser.stored_settings()
+            check("agreeing stores the first run's settings", first_run is not None and first_run[:4] == b"\x01\0\0\0")
+            for key in KEYS:
+                browser.press(*key)
+            check("the Red button is up after R", pressed(browser, 32782) == "false")
+            stored = browser.stored_settings()
+            check(f"stored bytes equal the desktop program's ({stored!r})", stored == EXPECTED)
+            browser.press("KeyF", "f", 0x46, "f")
+            browser.wait_for("document.fullscreenElement !== null", timeout=10)
+            check("F opens full screen on the view",
+                  browser.evaluate("document.fullscreenElement && document.fullscreenElement.id") == "view")
+            browser.press("KeyG", "g", 0x47, "g")
+            check("G acts in full screen", pressed(browser, 32783) == "false")
+            browser.press("Space", " ", 0x20, " ")
+            browser.wait_for("document.fullscreenElement === null", timeout=10)
+            check("Space closes full screen", browser.evaluate("document.fullscreenElement") is None)
+            browser.drain()
+            errors = browser.errors()
+            check(f"no errors in the console {errors}", not errors)
+        finally:
+            browser.close()
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,207 @@
+"""What the web page's tests share: the page served from 127.0.0.1, headless
+Chromium on a fresh profile, and a small DevTools-protocol client."""
+
+import asyncio
+import base64
+import contextlib
+import functools
+import http.server
+import json
+import os
+import shutil
+import socket
+import subprocess
+import tempfile
+import threading
+import time
+import urllib.request
+
+import websockets
+
+CHROMIUM = os.environ.get("CHROMIUM", "chromium")
+# Chromium as root needs --no-sandbox; the rest keeps it off the network.
+CHROMIUM_FLAGS = [
+    "--headless=new", "--no-sandbox", "--hide-scrollbars", "--disable-gpu", "--no-first-run",
+    "--disable-background-networking", "--disable-component-update", "--disable-sync",
+    "--disable-default-apps", "--disable-extensions", "--mute-audio",
+]
+STORAGE_KEY = "quelvarin.settings.dat"
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
+                      ".mjs": "text/javascript", ".js": "text/javascript", ".wasm": "application/wasm"}
+
+    def log_message(self, *args):
+        pass
+
+
+@contextlib.contextmanager
+def serve(page_dir):
+    """Serves the page's folder on 127.0.0.1; yields the page's URL."""
+    for name in ("index.html", "page.js", "quelvarin.mjs", "quelvarin.wasm"):
+        if not os.path.isfile(os.path.join(page_dir, name)):
+            raise SystemExit(f"{page_dir}/{name} is missing: build the page with make web")
+    handler = functools.partial(QuietHandler, directory=page_dir)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    thread = threading.Thread(target=server.serve_forever, daemon=True)
+    thread.start()
+    try:
+        yield f"http://127.0.0.1:{server.server_address[1]}/index.html"
+    finally:
+        server.shutdown()
+        server.server_close()
+
+
+@contextlib.contextmanager
+def profile():
+    """A fresh Chromium profile folder."""
+    folder = tempfile.mkdtemp(prefix="quelvarin-chromium-")
+    try:
+        yield folder
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def screenshot(url, path, scale, width, height, user_data_dir, budget_ms=2000):
+    """The README's command: a W*S x H*S screenshot of the page."""
+    subprocess.run([CHROMIUM, *CHROMIUM_FLAGS, f"--user-data-dir={user_data_dir}",
+                    f"--force-device-scale-factor={scale}", f"--window-size={width},{height}",
+                    f"--virtual-time-budget={budget_ms}", f"--screenshot={path}", url],
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class Browser:
+    """Headless Chromium driven through the DevTools protocol, one page."""
+
+    def __init__(self, user_data_dir, scale=1, width=800, height=600):
+        port = free_port()
+        self.process = subprocess.Popen(
+            [CHROMIUM, *CHROMIUM_FLAGS, f"--user-data-dir={user_data_dir}",
+             f"--force-device-scale-factor={scale}", f"--window-size={width},{height}",
+             f"--remote-debugging-port={port}", "about:blank"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.next_id = 0
+        self.events = []
+        deadline = time.monotonic() + 30
+        while True:
+            try:
+                with urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list", timeout=2) as r:
+                    targets = [t for t in json.load(r) if t.get("type") == "page"]
+                if targets:
+                    break
+            except OSError:
+                pass
+            if time.monotonic() > deadline or self.process.poll() is not None:
+                self.close()
+                raise RuntimeError("Chromium did not offer its DevTools port")
+            time.sleep(0.1)
+        # Debian 12's websockets has the asyncio interface only.
+        self.loop = asyncio.new_event_loop()
+        asyncio.set_event_loop(self.loop)
+        self.socket = self.loop.run_until_complete(
+            websockets.connect(targets[0]["webSocketDebuggerUrl"], max_size=None, open_timeout=30))
+        self.call("Runtime.enable")
+        self.call("Page.enable")
+        self.call("Log.enable")
+
+    def call(self, method, **params):
+        self.next_id += 1
+        ident = self.next_id
+        self.loop.run_until_complete(
+            self.socket.send(json.dumps({"id": ident, "method": method, "params": params})))
+        while True:
+            message = json.loads(self.loop.run_until_complete(asyncio.wait_for(self.socket.recv(), 60)))
+            if message.get("id") == ident:
+                if "error" in message:
+                    raise RuntimeError(f"{method}: {message['error']}")
+                return message.get("result", {})
+            self.events.append(message)
+
+    def evaluate(self, expression):
+        result = self.call("Runtime.evaluate", expression=expression, returnByValue=True,
+                           awaitPromise=True)
+        if "exceptionDetails" in result:
+            raise RuntimeError(f"{expression}: {result['exceptionDetails']}")
+        return result["result"].get("value")
+
+    def navigate(self, url):
+        self.call("Page.navigate", url=url)
+
+    def wait_for(self, expression, timeout=30):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            try:
+                if self.evaluate(expression):
+                    return
+            except RuntimeError:
+                pass
+            time.sleep(0.05)
+        raise RuntimeError(f"timed out waiting for {expression}")
+
+    def press(self, code, key, vk, text=None):
+        """One key, pressed and released, as a keyboard sends it: a key that
+        types `text` sends it with the key press."""
+        common = {"code": code, "key": key, "windowsVirtualKeyCode": vk, "nativeVirtualKeyCode": vk}
+        if text is None:
+            self.call("Input.dispatchKeyEvent", type="rawKeyDown", **common)
+        else:
+            self.call("Input.dispatchKeyEvent", type="keyDown", text=text, unmodifiedText=text, **common)
+        self.call("Input.dispatchKeyEvent", type="keyUp", **common)
+
+    def stored_settings(self):
+        value = self.evaluate(f"localStorage.getItem({json.dumps(STORAGE_KEY)})")
+        return None if value is None else base64.b64decode(value)
+
+    def store_settings(self, data):
+        text = base64.b64encode(data).decode() if isinstance(data, bytes) else data
+        self.evaluate(f"localStorage.setItem({json.dumps(STORAGE_KEY)}, {json.dumps(text)})")
+
+    def errors(self):
+        """Uncaught exceptions and console errors seen so far."""
+        found = []
+        for event in self.events:
+            method = event.get("method")
+            params = event.get("params", {})
+            if method == "Runtime.exceptionThrown":
+                found.append(json.dumps(params.get("exceptionDetails", {}))[:400])
+            elif method == "Runtime.consoleAPICalled" and params.get("type") == "error":
+                found.append(json.dumps(params.get("args", []))[:400])
+            elif method == "Log.entryAdded" and params.get("entry", {}).get("level") == "error":
+                found.append(params["entry"].get("text", "")[:400])
+        return found
+
+    def drain(self):
+        """Collects the events that came in without a call."""
+        self.call("Runtime.evaluate", expression="0")
+
+    def close(self):
+        with contextlib.suppress(Exception):
+            self.call("Browser.close")
+        with contextlib.suppress(Exception):
+            self.loop.run_until_complete(self.socket.close())
+            self.loop.close()
+        try:
+            self.process.wait(timeout=15)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+
+
+def differing_pixels(a, b):
+    """The number of pixels in which two images differ (ImageMagick), or a
+    message when their sizes differ."""
+    sizes = [subprocess.run(["identify", "-format", "%wx%h", p], capture_output=True, text=True,
+                            check=True).stdout for p in (a, b)]
+    if sizes[0] != sizes[1]:
+        return f"sizes differ: {sizes[0]} and {sizes[1]}"
+    done = subprocess.run(["compare", "-metric", "AE", a, b, "null:"], capture_output=True, text=True)
+    if done.returncode not in (0, 1):
+        return f"compare failed: {done.stderr.strip()}"
+    return int(float(done.stderr.split()[0]))

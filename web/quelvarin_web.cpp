@@ -1,0 +1,218 @@
+// What the page calls: draw the pattern into a buffer of W x H pixels with the
+// one DisplaySettings record, run the commands and keys that change it, and
+// load and save the settings bytes with the desktop program's own codec.
+//
+// Strings cross as UTF-8; captions are Windows-1252 in the record, as the
+// settings file holds them.
+#include "gdi/device_context.h"
+#include "gdi/windows1252.h"
+#include "render/canvas.h"
+#include "render/display_settings.h"
+#include "render/draw_pattern.h"
+#include "render/pattern_names.h"
+#include "settings/settings_codec.h"
+
+#include <emscripten/emscripten.h>
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace {
+
+using render::DisplaySettings;
+
+// The buffer the page shows, as RGBA bytes for an ImageData.
+std::vector<gdi::Pixel> thePixels;
+// The last string handed to the page (a message, the settings bytes, a caption).
+std::string theOutput;
+
+// 16384 x 8192: a 512 MiB buffer, well inside the module's memory.
+constexpr std::size_t kMaxPixels = std::size_t{1} << 27;
+
+// The virtual-key codes of the keys the view and full screen know.
+constexpr int VK_F1 = 0x70;
+constexpr int VK_F8 = 0x77;
+constexpr int VK_F9 = 0x78;
+
+// What a key does: the desktop program's key table, for both windows.
+enum KeyResult : int { KeyNothing = 0, KeyRepaint = 1, KeyOpenFullScreen = 2, KeyCloseFullScreen = 3 };
+
+// F1 to F9 and the letters A, B, G, L, R and T act the same in both windows.
+// 1 when the key acted, 0 when it is in the table but did nothing, -1 when it
+// is not in the table.
+int ApplySharedKey(DisplaySettings& s, int vk)
+{
+    switch (vk) {
+    case 'A':
+    case 'T': s.ToggleText(); return 1;
+    case 'B': s.ToggleChannel(&DisplaySettings::blueMask); return 1;
+    case 'G': s.ToggleChannel(&DisplaySettings::greenMask); return 1;
+    case 'R': s.ToggleChannel(&DisplaySettings::redMask); return 1;
+    case 'L': s.ToggleThickLinesByKey(); return 1;
+    case VK_F1: s.pattern = render::PATTERN_GRID; return 1;
+    case VK_F1 + 1: s.pattern = render::PATTERN_GRID_CIRCLE; return 1;
+    case VK_F1 + 2: s.pattern = render::PATTERN_TESTCARD; return 1;
+    case VK_F1 + 3: s.pattern = render::PATTERN_BARS75; return 1;
+    case VK_F1 + 4: s.pattern = render::PATTERN_BARS100; return 1;
+    case VK_F1 + 5: s.pattern = render::PATTERN_BARS75_GREY; return 1;
+    case VK_F1 + 6: s.pattern = render::PATTERN_BARS75_RED; return 1;
+    case VK_F8:
+        if (s.lowColour != 0) return 0;
+        s.pattern = render::PATTERN_SAW;
+        return 1;
+    case VK_F9: s.pattern = render::PATTERN_STEPS; return 1;
+    default: return -1;
+    }
+}
+
+std::string* CaptionOf(int which)
+{
+    DisplaySettings& s = render::Settings();
+    switch (which) {
+    case 0: return &s.topCaption;
+    case 1: return &s.bottomCaption;
+    case 2: return &s.defaultTopCaption;
+    case 3: return &s.defaultBottomCaption;
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+// Draws the current pattern into a buffer of width x height pixels, the canvas
+// at 4:3 in the top-left corner on white (keepAspect, the view) or stretched
+// over it all (full screen), and gives the buffer's RGBA bytes; null for an
+// empty size or one of more than kMaxPixels.
+EMSCRIPTEN_KEEPALIVE std::uint8_t* quelvarin_draw(int width, int height, int keepAspect,
+                                                  int screenWidth, int screenHeight)
+{
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return nullptr;
+    const std::size_t count = std::size_t(width) * std::size_t(height);
+    if (count > kMaxPixels) return nullptr;
+    thePixels.assign(count, keepAspect ? 0xFFFFFFFFu : 0xFF000000u);
+    {
+        gdi::PixelBuffer target{thePixels.data(), width, height, width};
+        gdi::DeviceContext dc(target, {screenWidth, screenHeight, 0});
+        render::MapCanvas(dc, width, height,
+                          keepAspect ? render::CanvasFit::KeepAspect : render::CanvasFit::Stretch);
+        const DisplaySettings& s = render::Settings();
+        render::DrawPattern(dc, s.pattern, s.redMask, s.greenMask, s.blueMask, s.showText,
+                            s.thickLines, s.topCaption, s.bottomCaption);
+    }
+    // 0xFFRRGGBB words are B, G, R, A in memory; ImageData wants R, G, B, A.
+    for (gdi::Pixel& p : thePixels)
+        p = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+    return reinterpret_cast<std::uint8_t*>(thePixels.data());
+}
+
+// Loads settings.dat's bytes as the desktop program loads its file: 0 when all
+// was read, 1 when the bytes were damaged (what was good is kept and
+// quelvarin_output() says what was wrong).
+EMSCRIPTEN_KEEPALIVE int quelvarin_load_settings(const std::uint8_t* bytes, int size)
+{
+    theOutput.clear();
+    if (size < 0) size = 0;
+    const auto error = settings::LoadSettingsBytes(
+        std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(size)), render::Settings());
+    if (!error) return 0;
+    theOutput = error->Message();
+    return 1;
+}
+
+// Back to the values the program starts with.
+EMSCRIPTEN_KEEPALIVE void quelvarin_reset_settings()
+{
+    render::Settings() = DisplaySettings{};
+}
+
+// The bytes of settings.dat for the current state, as the desktop program
+// writes them when it closes; quelvarin_output_size() gives their number.
+EMSCRIPTEN_KEEPALIVE const char* quelvarin_save_settings()
+{
+    DisplaySettings& s = render::Settings();
+    s.PrepareForSave();
+    const std::vector<std::uint8_t> bytes = settings::EncodeSettings(s);
+    theOutput.assign(bytes.begin(), bytes.end());
+    return theOutput.data();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* quelvarin_output() { return theOutput.c_str(); }
+EMSCRIPTEN_KEEPALIVE int quelvarin_output_size() { return static_cast<int>(theOutput.size()); }
+
+// A view or full-screen key by its virtual-key code: one of KeyResult.
+EMSCRIPTEN_KEEPALIVE int quelvarin_key(int vk, int fullScreen)
+{
+    DisplaySettings& s = render::Settings();
+    if (!fullScreen && vk == 'F') return KeyOpenFullScreen;
+    const int shared = ApplySharedKey(s, vk);
+    if (shared > 0) return KeyRepaint;
+    if (shared == 0 || !fullScreen) return KeyNothing;
+    return KeyCloseFullScreen;
+}
+
+// The toolbar's and menu's settings commands.
+EMSCRIPTEN_KEEPALIVE void quelvarin_set_pattern(int pattern) { render::Settings().pattern = pattern; }
+EMSCRIPTEN_KEEPALIVE void quelvarin_toggle_channel(int channel)
+{
+    DisplaySettings& s = render::Settings();
+    if (channel == 0) s.ToggleChannel(&DisplaySettings::redMask);
+    if (channel == 1) s.ToggleChannel(&DisplaySettings::greenMask);
+    if (channel == 2) s.ToggleChannel(&DisplaySettings::blueMask);
+}
+EMSCRIPTEN_KEEPALIVE void quelvarin_toggle_text() { render::Settings().ToggleText(); }
+EMSCRIPTEN_KEEPALIVE void quelvarin_toggle_thick_lines() { render::Settings().ToggleThickLinesByCommand(); }
+
+// The state the toolbar and menu show: 0 pattern, 1-3 red, green and blue
+// masks, 4 captions shown, 5 thick lines.
+EMSCRIPTEN_KEEPALIVE int quelvarin_state(int which)
+{
+    const DisplaySettings& s = render::Settings();
+    switch (which) {
+    case 0: return s.pattern;
+    case 1: return s.redMask;
+    case 2: return s.greenMask;
+    case 3: return s.blueMask;
+    case 4: return s.showText;
+    case 5: return s.thickLines;
+    default: return 0;
+    }
+}
+
+// The pattern code a name or number stands for, as the command line takes
+// them; 0 (no pattern has that code) with `valid` 0 when it names none.
+EMSCRIPTEN_KEEPALIVE int quelvarin_parse_pattern(const char* text, int* valid)
+{
+    const auto code = render::ParsePatternName(text);
+    *valid = code ? 1 : 0;
+    return code.value_or(0);
+}
+
+// Captions: 0 top, 1 bottom, 2 default top, 3 default bottom. Getting gives
+// UTF-8; setting takes UTF-8 and refuses (0) text that Windows-1252 cannot hold.
+EMSCRIPTEN_KEEPALIVE const char* quelvarin_caption(int which)
+{
+    const std::string* caption = CaptionOf(which);
+    theOutput = caption != nullptr ? gdi::Windows1252ToUtf8(*caption) : std::string();
+    return theOutput.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE int quelvarin_set_caption(int which, const char* utf8)
+{
+    std::string* caption = CaptionOf(which);
+    auto bytes = gdi::Utf8ToWindows1252(utf8);
+    if (caption == nullptr || !bytes) return 0;
+    *caption = std::move(*bytes);
+    return 1;
+}
+
+// 1 when Windows-1252 holds the character (a Unicode code point).
+EMSCRIPTEN_KEEPALIVE int quelvarin_fits_windows1252(int codePoint)
+{
+    return codePoint >= 0 && gdi::UnicodeToWindows1252(static_cast<char32_t>(codePoint)) ? 1 : 0;
+}
+
+}  // extern "C"
