@@ -1,25 +1,20 @@
-// The keys of the pattern view and the full-screen window, by Windows
-// virtual-key code, and the translation of Qt's keys to those codes.
+// The translation of Qt's keys to the virtual-key codes of the key tables
+// (render/key_table.h), which the view and the full-screen window act on.
 #pragma once
 
-#include "render/display_settings.h"
+#include "render/key_table.h"
 
 class QKeyEvent;
 
 namespace app {
 
-// Virtual-key codes the tables name.
-enum VirtualKey : int {
-    VK_NONE = 0,  // a key without a code of its own
-    VK_SHIFT = 0x10,
-    VK_CONTROL = 0x11,
-    VK_MENU = 0x12,  // Alt
-    VK_ESCAPE = 0x1B,
-    VK_F1 = 0x70,
-    VK_F8 = 0x77,
-    VK_F9 = 0x78,
-    VK_F10 = 0x79,
-};
+using render::ApplyFullScreenKey;
+using render::ApplyViewKey;
+using render::FullScreenKeyResult;
+using render::IsSystemKey;
+using render::ViewKeyResult;
+using render::VirtualKey;
+using enum render::VirtualKey;
 
 // The virtual-key code of a Qt key (QKeyEvent::key()); VK_NONE for a key
 // that has none. Letters give their capital's code with or without Shift.
@@ -27,32 +22,7 @@ int VirtualKeyFromQt(int qtKey);
 
 // The virtual-key code of a pressed key. A letter key counts by the key on
 // the keyboard: where the layout puts a letter of another script on it, the
-// key's Latin letter decides (see window_system.h).
+// key's Latin letter decides (see platform/window_system.h).
 int VirtualKeyOf(const QKeyEvent& event);
-
-// True for a key that arrives as a system key: Alt alone, F10, or any key
-// pressed with Alt held. Neither window's key table sees those.
-bool IsSystemKey(int vk, bool altHeld);
-
-// What a key in the pattern view asks of the view once the settings have
-// been changed.
-enum class ViewKeyResult {
-    Nothing,         // not in the table, or F8 in the low-colour state
-    Repaint,         // a setting was set: repaint the view
-    OpenFullScreen,  // F
-};
-
-// What a key in the full-screen window asks of it.
-enum class FullScreenKeyResult {
-    Nothing,  // F8 in the low-colour state
-    Repaint,  // a setting was set: repaint the window
-    Close,    // every key not in the table, F included
-};
-
-// The view's key table: changes `settings` as the key says.
-ViewKeyResult ApplyViewKey(render::DisplaySettings& settings, int vk);
-
-// The full-screen window's key table: changes `settings` as the key says.
-FullScreenKeyResult ApplyFullScreenKey(render::DisplaySettings& settings, int vk);
 
 }  // namespace app

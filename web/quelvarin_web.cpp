@@ -8,6 +8,7 @@
 #include "gdi/windows1252.h"
 #include "render/canvas.h"
 #include "render/display_settings.h"
+#include "render/key_table.h"
 #include "render/draw_pattern.h"
 #include "render/pattern_names.h"
 #include "settings/settings_codec.h"
@@ -31,41 +32,8 @@ std::string theOutput;
 // 16384 x 8192: a 512 MiB buffer, well inside the module's memory.
 constexpr std::size_t kMaxPixels = std::size_t{1} << 27;
 
-// The virtual-key codes of the keys the view and full screen know.
-constexpr int VK_F1 = 0x70;
-constexpr int VK_F8 = 0x77;
-constexpr int VK_F9 = 0x78;
-
-// What a key does: the desktop program's key table, for both windows.
+// What a key does, as the page is told.
 enum KeyResult : int { KeyNothing = 0, KeyRepaint = 1, KeyOpenFullScreen = 2, KeyCloseFullScreen = 3 };
-
-// F1 to F9 and the letters A, B, G, L, R and T act the same in both windows.
-// 1 when the key acted, 0 when it is in the table but did nothing, -1 when it
-// is not in the table.
-int ApplySharedKey(DisplaySettings& s, int vk)
-{
-    switch (vk) {
-    case 'A':
-    case 'T': s.ToggleText(); return 1;
-    case 'B': s.ToggleChannel(&DisplaySettings::blueMask); return 1;
-    case 'G': s.ToggleChannel(&DisplaySettings::greenMask); return 1;
-    case 'R': s.ToggleChannel(&DisplaySettings::redMask); return 1;
-    case 'L': s.ToggleThickLinesByKey(); return 1;
-    case VK_F1: s.pattern = render::PATTERN_GRID; return 1;
-    case VK_F1 + 1: s.pattern = render::PATTERN_GRID_CIRCLE; return 1;
-    case VK_F1 + 2: s.pattern = render::PATTERN_TESTCARD; return 1;
-    case VK_F1 + 3: s.pattern = render::PATTERN_BARS75; return 1;
-    case VK_F1 + 4: s.pattern = render::PATTERN_BARS100; return 1;
-    case VK_F1 + 5: s.pattern = render::PATTERN_BARS75_GREY; return 1;
-    case VK_F1 + 6: s.pattern = render::PATTERN_BARS75_RED; return 1;
-    case VK_F8:
-        if (s.lowColour != 0) return 0;
-        s.pattern = render::PATTERN_SAW;
-        return 1;
-    case VK_F9: s.pattern = render::PATTERN_STEPS; return 1;
-    default: return -1;
-    }
-}
 
 std::string* CaptionOf(int which)
 {
@@ -147,11 +115,19 @@ EMSCRIPTEN_KEEPALIVE int quelvarin_output_size() { return static_cast<int>(theOu
 EMSCRIPTEN_KEEPALIVE int quelvarin_key(int vk, int fullScreen)
 {
     DisplaySettings& s = render::Settings();
-    if (!fullScreen && vk == 'F') return KeyOpenFullScreen;
-    const int shared = ApplySharedKey(s, vk);
-    if (shared > 0) return KeyRepaint;
-    if (shared == 0 || !fullScreen) return KeyNothing;
-    return KeyCloseFullScreen;
+    if (fullScreen) {
+        switch (render::ApplyFullScreenKey(s, vk)) {
+        case render::FullScreenKeyResult::Repaint: return KeyRepaint;
+        case render::FullScreenKeyResult::Close: return KeyCloseFullScreen;
+        case render::FullScreenKeyResult::Nothing: return KeyNothing;
+        }
+    }
+    switch (render::ApplyViewKey(s, vk)) {
+    case render::ViewKeyResult::Repaint: return KeyRepaint;
+    case render::ViewKeyResult::OpenFullScreen: return KeyOpenFullScreen;
+    case render::ViewKeyResult::Nothing: break;
+    }
+    return KeyNothing;
 }
 
 // The toolbar's and menu's settings commands.
