@@ -19,15 +19,7 @@ require_tools Xvfb xdotool xprop openbox
 e2e_begin
 start_xvfb
 
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-wm_cleanup() { kill "$wm_pid" 2>/dev/null || true; e2e_cleanup; }
-trap wm_cleanup EXIT
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep 'window id' >/dev/null && break
-  sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep 'window id' >/dev/null || fail "openbox did not start"
+start_openbox
 
 # What the window manager lets the user do with window $1.
 actions() { xprop -id "$1" _NET_WM_ALLOWED_ACTIONS 2>/dev/null | sed -n 's/.* = //p' | tr -d ' '; }

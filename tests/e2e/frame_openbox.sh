@@ -17,15 +17,7 @@ require_tools Xvfb xdotool xwininfo xprop openbox
 e2e_begin
 start_xvfb "$size"
 
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-wm_cleanup() { kill "$wm_pid" 2>/dev/null || true; e2e_cleanup; }
-trap wm_cleanup EXIT
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep 'window id' >/dev/null && break
-  sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep 'window id' >/dev/null || fail "openbox did not start"
+start_openbox
 
 h=${size#*x}
 expected="$((h / 10)) $((h / 10)) $((h * 40 / 48 + 12)) $((h * 10 / 16 + 98))"

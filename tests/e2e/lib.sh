@@ -62,6 +62,20 @@ start_xvfb() {
   [ "$(xdotool getdisplaygeometry)" = "${size/x/ }" ] || fail "Xvfb screen is not $size"
 }
 
+# openbox on the display, ready once it has announced itself; it is stopped
+# with the rest at exit.
+start_openbox() {
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  wm_pid=$!
+  wm_cleanup() { kill "$wm_pid" 2>/dev/null || true; e2e_cleanup; }
+  trap wm_cleanup EXIT
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep 'window id' >/dev/null && break
+    sleep 0.1
+  done
+  xprop -root _NET_SUPPORTING_WM_CHECK | grep 'window id' >/dev/null || fail "openbox did not start"
+}
+
 # Runs the program in directory $1 with the arguments that follow, with the
 # env arguments in the array `app_env` (by default: on the X display) and any
 # command prefix in the array `as_user` (empty: as ourselves).
