@@ -6,12 +6,15 @@
 
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QPainter;
 class QScreen;
 
 namespace app {
+
+class DevicePixelLayer;
 
 class CFullScreenWnd : public QWidget {
     Q_OBJECT
@@ -23,6 +26,10 @@ public:
 
     const CanvasBuffer& buffer() const { return buffer_; }
     int paintCount() const { return paintCount_; }
+    // The layer that shows the pattern at the output's device pixels, where
+    // Qt's own pixels would be resampled; null elsewhere.
+    const DevicePixelLayer* layer() const { return layer_.get(); }
+    ~CFullScreenWnd() override;
 
 signals:
     // A key changed the display settings.
@@ -36,6 +43,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool focusNextPrevChild(bool next) override;
     // Focus changes nothing that is drawn, so they repaint nothing.
     void focusInEvent(QFocusEvent*) override {}
@@ -50,7 +58,13 @@ private:
     std::optional<gdi::PixelBuffer> BackingStorePixels(const QPainter& painter,
                                                        QSize deviceSize) const;
 
+    // Shows the pattern through the device-pixel layer; false where there is
+    // none.
+    bool PaintThroughLayer(int paletteSize);
+
     CanvasBuffer buffer_;
+    std::unique_ptr<DevicePixelLayer> layer_;
+    bool layerTried_ = false;
     int paintCount_ = 0;
 };
 
