@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+#include <QWindow>
 
 namespace app {
 
@@ -79,6 +80,16 @@ bool CFullScreenWnd::PaintThroughLayer(int paletteSize)
         layerTried_ = true;
         layer_ = DevicePixelLayer::Over(*windowHandle());
     }
+    if (!screenWatched_ && windowHandle() != nullptr) {
+        screenWatched_ = true;
+        // On another monitor the layer may have another scale, or be needed
+        // where it was not.
+        connect(windowHandle(), &QWindow::screenChanged, this, [this] {
+            layer_.reset();
+            layerTried_ = false;
+            update();
+        });
+    }
     if (layer_ == nullptr) return false;
     layer_->SetArea(rect());
     // The window covers the whole output: its device size is the screen's.
@@ -89,7 +100,7 @@ bool CFullScreenWnd::PaintThroughLayer(int paletteSize)
     const gdi::PixelBuffer target = layer_->BeginFrame(buffer_.PictureNumber(key), &holds);
     if (target.pixels == nullptr) return false;
     buffer_.RenderInto(target, key, holds);
-    layer_->EndFrame();
+    if (layer_->EndFrame()) update();
     // Qt's own pixels lie beneath the layer, unseen: nothing is drawn there.
     return true;
 }

@@ -65,6 +65,7 @@ private:
     CanvasBuffer buffer_;
     std::unique_ptr<DevicePixelLayer> layer_;
     bool layerTried_ = false;
+    bool screenWatched_ = false;
     int paintCount_ = 0;
 };
 

@@ -68,7 +68,8 @@ struct DevicePixelLayer::Connection {
     wl_subsurface* subsurface = nullptr;
     wp_viewport* viewport = nullptr;
     wp_fractional_scale_v1* fractionalScale = nullptr;
-    int preferred120 = 0;  // 0 until the compositor says
+    int preferred120 = 0;  // 0 until the compositor says, once the surface shows
+    bool shown = false;    // a buffer has been committed
 
     // One pool for every buffer, made anew when the device size changes.
     QSize size;
@@ -125,7 +126,10 @@ struct DevicePixelLayer::Connection {
 
     static void PreferredScale(void* data, wp_fractional_scale_v1*, uint32_t scale)
     {
-        static_cast<Connection*>(data)->preferred120 = static_cast<int>(scale);
+        // Before the surface shows it is on no output, and KWin 5.27 then
+        // names a scale of 1 whatever output the window is on.
+        auto* self = static_cast<Connection*>(data);
+        if (self->shown) self->preferred120 = static_cast<int>(scale);
     }
     static constexpr wp_fractional_scale_v1_listener kFractionalScale{PreferredScale};
 
@@ -393,9 +397,9 @@ gdi::PixelBuffer DevicePixelLayer::BeginFrame(std::uint64_t picture, bool* holds
     return pixels;
 }
 
-void DevicePixelLayer::EndFrame()
+bool DevicePixelLayer::EndFrame()
 {
-    if (wl_->current < 0) return;
+    if (wl_->current < 0) return false;
     Buffer& buffer = wl_->buffers[wl_->current];
     wl_->current = -1;
     buffer.picture = wl_->currentPicture;
@@ -405,6 +409,13 @@ void DevicePixelLayer::EndFrame()
     wp_viewport_set_destination(wl_->viewport, area_.width(), area_.height());
     wl_surface_commit(wl_->surface);
     wl_display_flush(wl_->display);
+    if (wl_->shown) return false;
+    // Once the surface shows on an output, the compositor tells the scale
+    // it prefers for it.
+    wl_->shown = true;
+    const QSize drawn = wl_->size;
+    wl_display_roundtrip_queue(wl_->display, wl_->queue);
+    return DeviceSize() != drawn;
 }
 
 int DevicePixelLayer::bufferCount() const

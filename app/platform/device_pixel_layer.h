@@ -54,7 +54,9 @@ public:
     // made.
     gdi::PixelBuffer BeginFrame(std::uint64_t picture, bool* holds);
     // Shows the buffer of the last BeginFrame, which now holds `picture`.
-    void EndFrame();
+    // True when the compositor has since named another scale: the caller
+    // paints again.
+    bool EndFrame();
 
     // Buffers made and not yet destroyed.
     int bufferCount() const;

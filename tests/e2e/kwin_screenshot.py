@@ -30,7 +30,9 @@ def main():
                     break
                 chunks.append(chunk)
 
-    reader = threading.Thread(target=drain)
+    # A daemon: whoever still holds the pipe's other end cannot keep this
+    # program waiting.
+    reader = threading.Thread(target=drain, daemon=True)
     reader.start()
     try:
         bus = dbus.SessionBus()
@@ -39,11 +41,11 @@ def main():
         options = {"native-resolution": dbus.Boolean(True), "include-cursor": dbus.Boolean(False)}
         reply = shooter.CaptureScreen(name, options, dbus.types.UnixFd(write_end), timeout=20)
     except dbus.DBusException as error:
-        os.close(write_end)
-        reader.join()
         sys.exit(f"kwin_screenshot.py: {error.get_dbus_message()}")
     os.close(write_end)
-    reader.join()
+    reader.join(timeout=20)
+    if reader.is_alive():
+        sys.exit("kwin_screenshot.py: KWin did not finish writing the picture")
     data = b"".join(chunks)
     width, height, stride = int(reply["width"]), int(reply["height"]), int(reply["stride"])
     image_format = int(reply["format"])
