@@ -8,14 +8,18 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 namespace app {
+
+class DevicePixelLayer;
 
 class CQuelvarinView : public QWidget {
     Q_OBJECT
 
 public:
     explicit CQuelvarinView(QWidget* parent = nullptr);
+    ~CQuelvarinView() override;
 
     // The colour depth of the display, in bits per pixel: 4 or 8 make a
     // 16- or 256-entry palette display, which the first paint warns about.
@@ -32,6 +36,9 @@ public:
 
     const CanvasBuffer& buffer() const { return buffer_; }
     int paintCount() const { return paintCount_; }
+    // The layer that shows the view at the output's device pixels, where
+    // Qt's own pixels would be resampled; null elsewhere.
+    const DevicePixelLayer* layer() const { return layer_.get(); }
 
 signals:
     // A command or key changed the display settings (or may have).
@@ -45,6 +52,7 @@ protected:
     // Focus changes nothing that is drawn, so they repaint nothing.
     void focusInEvent(QFocusEvent*) override {}
     void focusOutEvent(QFocusEvent*) override {}
+    void hideEvent(QHideEvent* event) override;
 
 private:
     // The low-colour check of a paint on a display with `paletteSize`
@@ -52,9 +60,15 @@ private:
     bool LowColourWarningDue(int paletteSize);
     void ShowLowColourWarning();
     void Repaint();
+    // Shows the view through the device-pixel layer; false where there is
+    // none.
+    bool PaintThroughLayer(int paletteSize, gdi::Pixel background, bool pattern);
 
     DepthProbe depthProbe_;
     CanvasBuffer buffer_;
+    std::unique_ptr<DevicePixelLayer> layer_;
+    bool layerTried_ = false;
+    bool screenWatched_ = false;
     bool warningOpen_ = false;
     int paintCount_ = 0;
 };

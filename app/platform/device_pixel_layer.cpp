@@ -347,6 +347,19 @@ int DevicePixelLayer::scale120() const
     return qRound(modeWidth * 120.0 / output->logical.width());
 }
 
+QSize DevicePixelLayer::ScreenDeviceSize()
+{
+    Dispatch();
+    const QScreen* screen = window_->screen();
+    if (screen == nullptr) return {};
+    if (const Output* output = wl_->OutputNamed(screen->name()); output != nullptr && !output->mode.isEmpty()) {
+        return (output->transform & 1) != 0 ? output->mode.transposed() : output->mode;
+    }
+    const double scale = scale120() / 120.0;
+    return {static_cast<int>(std::lround(screen->geometry().width() * scale)),
+            static_cast<int>(std::lround(screen->geometry().height() * scale))};
+}
+
 void DevicePixelLayer::SetArea(QRect area)
 {
     if (area.topLeft() != area_.topLeft()) {

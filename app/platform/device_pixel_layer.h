@@ -45,6 +45,8 @@ public:
     QSize DeviceSize();
     // The scale in 120ths: the compositor's preferred scale, or the output's.
     int scale120() const;
+    // The size of the monitor showing the window, in its device pixels.
+    QSize ScreenDeviceSize();
 
     // A buffer of DeviceSize() to draw the next frame into, free of the
     // compositor. Its pixels are those of `picture` (a number the caller

@@ -33,6 +33,9 @@ public:
     // The keyboard map of the first seat; empty without a keyboard.
     std::string Keymap();
     const std::vector<std::unique_ptr<WaylandOutput>>& outputs() const { return outputs_; }
+    // Whether the compositor offers wp_viewporter, which the device-pixel
+    // layer needs.
+    bool offersViewporter() const { return viewporter_; }
 
 private:
     static void Global(void* data, wl_registry* registry, uint32_t name, const char* interface,
@@ -65,6 +68,7 @@ private:
     wl_registry* registry_ = nullptr;
     wl_seat* seat_ = nullptr;
     bool hasKeyboard_ = false;
+    bool viewporter_ = false;
     std::string keymap_;
     std::vector<std::unique_ptr<WaylandOutput>> outputs_;
 };

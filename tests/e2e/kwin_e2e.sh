@@ -9,7 +9,8 @@
 # for each CASE (a pattern name, `:thick` after it for thick lines), runs
 # `quelvarin --fullscreen --pattern P` and compares KWin's screenshot of the
 # output at its own device pixels with quelvarin-render at that size, pixel
-# for pixel. `two-outputs` starts two outputs of 1920 x 1080 device pixels,
+# for pixel. The CASE `view` compares the main window's view instead, where
+# KWin puts it. `two-outputs` starts two outputs of 1920 x 1080 device pixels,
 # sets the second to scale 1.5 with kscreen-doctor, and does the same on the
 # second output with --screen naming it.
 #
@@ -119,6 +120,63 @@ full_screen_case() {
   ! grep -q '^quelvarin:' "$work/stderr" || fail "quelvarin said: $(grep '^quelvarin:' "$work/stderr")"
 }
 
+# The view of the main window on output $1 of device size $2, showing the
+# grid: its rectangle in the screenshot, as WxH+X+Y. The desktop and the
+# canvas are black, the window's bars light and the view's own background
+# white: the view begins at the window's left edge on the first row that is
+# black there, spans the window's width (that of its menu bar, its first
+# row), and ends where its white right-hand side does.
+find_view() {
+  /usr/bin/python3 - "$work/shot.rgb" "$2" <<'PY'
+import sys
+data = open(sys.argv[1], "rb").read()
+width, height = (int(n) for n in sys.argv[2].split("x"))
+def px(x, y):
+    i = (y * width + x) * 3
+    return tuple(data[i:i + 3])
+black, white = (0, 0, 0), (255, 255, 255)
+# The window's first row is its menu bar, which spans it.
+column = width // 2
+first = next((y for y in range(height) if px(column, y) != black), None)
+if first is None:
+    sys.exit(1)
+lit = [x for x in range(width) if px(x, first + 1) != black]
+left, right = lit[0], lit[-1] + 1
+top = next((y for y in range(first, height) if px(left, y) == black), None)
+if top is None:
+    sys.exit(1)
+bottom = next((y for y in range(top, height) if px(right - 1, y) != white), height)
+print(f"{right - left}x{bottom - top}+{left}+{top}")
+PY
+}
+
+# Starts `quelvarin --pattern grid` with its main window on output $1 of
+# device size $2, and compares its view with quelvarin-render's picture of
+# the view at that size, pixel for pixel.
+view_case() {
+  local output=$1 size=$2 differing="no screenshot" view=""
+  rm -rf "$work/run"
+  mkdir "$work/run"
+  settings_with_lines thin >"$work/run/settings.dat"
+  start_quelvarin "$work/run" --pattern grid
+  for _ in $(seq 40); do
+    kill -0 "$app_pid" 2>/dev/null || { cat "$work/stderr" >&2; fail "quelvarin --pattern grid ended"; }
+    if "$here/kwin_screenshot.py" "$output" "$work/shot.rgb" >/dev/null 2>&1 &&
+      view=$(find_view "$output" "$size"); then
+      "$render" --size "${view%%+*}" --screen-width "${size%x*}" --keep-aspect grid "$work/view.png"
+      differing=$(convert -size "$size" -depth 8 "rgb:$work/shot.rgb" -crop "$view" +repage png:- |
+        compare -metric AE - "$work/view.png" null: 2>&1 || true)
+      [ "$differing" = 0 ] && break
+    fi
+    sleep 0.25
+  done
+  [ "$differing" = 0 ] || fail "the view ($view) differs from quelvarin-render in $differing pixels"
+  echo "the view: $view device pixels on $output, exact"
+  kill "$app_pid"
+  wait "$app_pid" 2>/dev/null || true
+  app_pid=""
+}
+
 case $mode in
 one)
   scale=$4
@@ -129,7 +187,11 @@ one)
   start_kwin 1 "$width" "$height" "$scale"
   device="$(awk -v w="$width" -v s="$scale" 'BEGIN { printf "%d", w * s + 0.5 }')x$(awk -v h="$height" -v s="$scale" 'BEGIN { printf "%d", h * s + 0.5 }')"
   for case in "$@"; do
-    full_screen_case "$case" "$(first_output)" "$device"
+    if [ "$case" = view ]; then
+      view_case "$(first_output)" "$device"
+    else
+      full_screen_case "$case" "$(first_output)" "$device"
+    fi
   done
   echo "PASS (scale $scale, $logical logical, $device device pixels: $*)"
   ;;
