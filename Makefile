@@ -32,6 +32,7 @@ test-sanitize: setup
 bench: build
 	$(BUILD)/bench/quelvarin-bench
 	$(BUILD)/bench/quelvarin-bench-app
+	$(BUILD)/bench/quelvarin-bench-keys
 	$(BUILD)/bench/quelvarin-bench-settings
 
 clean:

@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include "app/screen_metrics.h"
 #include "render/pattern_names.h"
 
 #include <QGuiApplication>
@@ -121,11 +122,14 @@ CommandLine ParseCommandLine(int argc, char** argv)
                             render::PatternNames() + ") or a pattern code");
         } else if (arg == "--screen") {
             if (value.empty()) return fail("option --screen needs a monitor's number or name");
-            o.screen = value;
+            o.everyScreen = value == "all";
+            o.screen = o.everyScreen ? std::string() : value;
         } else {
             return fail("unknown option '" + arg + "'");
         }
     }
+    if (o.everyScreen && !o.fullScreen)
+        return fail("--screen all opens full screen on every monitor: it needs --fullscreen");
     result.qtArguments.push_back(nullptr);
     return result;
 }
@@ -141,9 +145,12 @@ std::string HelpText()
            "  --pattern PATTERN   start with this pattern, saved at close like any other\n"
            "                      change: a name or a pattern code, as quelvarin-render\n"
            "                      takes them\n"
-           "  --screen N|NAME     the monitor for the main window and the full screen: its\n"
+           "  --screen N|NAME|all the monitor for the main window and the full screen: its\n"
            "                      number, counting from 1 in the window system's order\n"
-           "                      with the primary monitor first, or its name (HDMI-1)\n"
+           "                      with the primary monitor first, or its name (HDMI-1);\n"
+           "                      'all' with --fullscreen: one full-screen window on each\n"
+           "                      monitor, where a key in any changes them all and a\n"
+           "                      closing key or a left click in any closes them all\n"
            "  --user-settings     keep settings.dat in $XDG_CONFIG_HOME/quelvarin/\n"
            "                      (~/.config/quelvarin/ when XDG_CONFIG_HOME is unset)\n"
            "                      instead of the current folder\n"
@@ -184,7 +191,7 @@ QScreen* FindScreen(const std::string& wanted, std::string& error)
     }
     error = "no monitor '" + wanted + "'; the monitors are:";
     for (qsizetype i = 0; i < screens.size(); ++i) {
-        const QSize size = screens[i]->size() * screens[i]->devicePixelRatio();
+        const QSize size = ScreenDeviceSize(*screens[i]);
         error += (i == 0 ? " " : ", ") + std::to_string(i + 1) + " " +
                  screens[i]->name().toStdString() + " (" + std::to_string(size.width()) + "x" +
                  std::to_string(size.height()) + ")";

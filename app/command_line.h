@@ -17,6 +17,7 @@ struct StartOptions {
     bool fullScreen = false;                // --fullscreen
     std::optional<std::int32_t> pattern;    // --pattern NAME|CODE
     std::string screen;                     // --screen N|NAME; empty: the primary monitor
+    bool everyScreen = false;               // --screen all: full screen on every monitor
     bool userSettings = false;              // --user-settings
     std::optional<std::string> file;        // the FILE argument
 };

@@ -27,7 +27,7 @@ CFullScreenWnd* CFullScreenWnd::Open(QScreen* screen)
 }
 
 CFullScreenWnd::CFullScreenWnd(QScreen* screen)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    : PatternWindow(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_QuitOnClose, false);  // the main window alone keeps the program running
@@ -132,14 +132,12 @@ std::optional<gdi::PixelBuffer> CFullScreenWnd::BackingStorePixels(const QPainte
                             static_cast<int>(image->bytesPerLine() / sizeof(gdi::Pixel))};
 }
 
-void CFullScreenWnd::keyPressEvent(QKeyEvent* event)
+void CFullScreenWnd::OnPatternKey(int vk)
 {
-    const int vk = VirtualKeyOf(*event);
-    // Alt, F10 and keys pressed with Alt are system keys: not ours.
-    if (IsSystemKey(vk, event->modifiers().testFlag(Qt::AltModifier))) return;
+    // Tab too: it closes the window like any other key not in the table.
     switch (ApplyFullScreenKey(render::Settings(), vk)) {
     case FullScreenKeyResult::Repaint:
-        update();
+        RedrawPattern();
         emit settingsChanged();
         break;
     case FullScreenKeyResult::Close:
@@ -168,9 +166,9 @@ void CFullScreenWnd::closeEvent(QCloseEvent* event)
     emit closed();
 }
 
-bool CFullScreenWnd::focusNextPrevChild(bool)
+void CFullScreenWnd::RedrawPattern()
 {
-    return false;  // Tab is a key like any other here: it closes the window
+    update();
 }
 
 void CFullScreenWnd::PostClose()

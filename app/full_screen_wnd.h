@@ -3,8 +3,7 @@
 #pragma once
 
 #include "app/canvas_buffer.h"
-
-#include <QWidget>
+#include "app/pattern_window.h"
 
 #include <memory>
 #include <optional>
@@ -16,13 +15,17 @@ namespace app {
 
 class DevicePixelLayer;
 
-class CFullScreenWnd : public QWidget {
+class CFullScreenWnd : public PatternWindow {
     Q_OBJECT
 
 public:
     // Opens a new window over the whole of `screen`, top-most and active.
     // Nobody owns it: it deletes itself once closed.
     static CFullScreenWnd* Open(QScreen* screen);
+
+    // The display settings changed elsewhere (in another full-screen
+    // window): the pattern is drawn anew.
+    void RedrawPattern();
 
     const CanvasBuffer& buffer() const { return buffer_; }
     int paintCount() const { return paintCount_; }
@@ -39,15 +42,11 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    void OnPatternKey(int vk) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    bool focusNextPrevChild(bool next) override;
-    // Focus changes nothing that is drawn, so they repaint nothing.
-    void focusInEvent(QFocusEvent*) override {}
-    void focusOutEvent(QFocusEvent*) override {}
 
 private:
     explicit CFullScreenWnd(QScreen* screen);

@@ -26,7 +26,8 @@
 namespace app {
 
 CMainFrame::CMainFrame(QScreen* screen, std::function<void()> beforeClose)
-    : strings_(StringTable::LoadBuiltin()), beforeClose_(std::move(beforeClose))
+    : strings_(StringTable::LoadBuiltin()), beforeClose_(std::move(beforeClose)),
+      lockKeyProbe_(QueryLockKeys)
 {
     // The caption until the view's first paint replaces it.
     setWindowTitle(QStringLiteral("Untitled - ") + strings_.String(IDS_APP_TITLE));
@@ -143,7 +144,7 @@ void CMainFrame::CreateStatusBar()
         statusBar()->addPermanentWidget(pane);
         indicators_.insert(indicator, pane);
     }
-    if (const std::optional<LockKeys> keys = QueryLockKeys()) ShowLockKeys(*keys);
+    UpdateLockKeys();
 }
 
 void CMainFrame::PlaceOn(QScreen* screen)
@@ -196,6 +197,16 @@ void CMainFrame::ShowLockKeys(const LockKeys& keys)
     show(ID_INDICATOR_SCRL, keys.scroll);
 }
 
+void CMainFrame::SetLockKeyProbe(LockKeyProbe probe)
+{
+    lockKeyProbe_ = probe ? std::move(probe) : LockKeyProbe(QueryLockKeys);
+}
+
+void CMainFrame::UpdateLockKeys()
+{
+    if (const std::optional<LockKeys> keys = lockKeyProbe_()) ShowLockKeys(*keys);
+}
+
 void CMainFrame::ShowPrompt(const QString& prompt)
 {
     if (!prompt.isEmpty()) {
@@ -218,11 +229,17 @@ bool CMainFrame::event(QEvent* event)
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
+    // Lock keys can change in any window of the program. A key event passes
+    // the filter once for the program's window it arrives at from the window
+    // system, then again for each widget Qt hands it on to, and an activation
+    // once for each window of the program: the first is enough.
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
+        if (watched->isWindowType()) UpdateLockKeys();
+        break;
     case QEvent::WindowActivate:
-        if (const std::optional<LockKeys> keys = QueryLockKeys()) ShowLockKeys(*keys);
+        if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) UpdateLockKeys();
         break;
     default:
         break;

@@ -44,6 +44,11 @@ public:
     void UpdateActions();
     // Shows the lock keys that are on in the status bar's indicator panes.
     void ShowLockKeys(const LockKeys& keys);
+    // Where the lock keys' states come from: by default the window system
+    // (QueryLockKeys). Asked once for each key pressed or released in a
+    // window of the program, and when one of them becomes active.
+    using LockKeyProbe = std::function<std::optional<LockKeys>()>;
+    void SetLockKeyProbe(LockKeyProbe probe);
 
 protected:
     bool event(QEvent* event) override;
@@ -61,9 +66,11 @@ private:
     // The prompt pane shows `prompt`, or "Ready" when there is none and no
     // menu is open.
     void ShowPrompt(const QString& prompt);
+    void UpdateLockKeys();
 
     StringTable strings_;
     std::function<void()> beforeClose_;
+    LockKeyProbe lockKeyProbe_;
     CQuelvarinView* view_ = nullptr;
     QToolBar* toolBar_ = nullptr;
     QLabel* promptPane_ = nullptr;

@@ -68,7 +68,11 @@ CQuelvarinApp::Start CQuelvarinApp::InitInstance(const StartOptions& options)
 
     frame_ = std::make_unique<CMainFrame>(screen, save);
     frame_->show();
-    if (options.fullScreen) frame_->view()->OpenFullScreen();
+    if (options.everyScreen) {
+        frame_->view()->OpenFullScreenOnEveryMonitor();
+    } else if (options.fullScreen) {
+        frame_->view()->OpenFullScreen();
+    }
     return Start::Run;
 }
 

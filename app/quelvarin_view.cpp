@@ -9,6 +9,7 @@
 #include "render/display_settings.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPainter>
@@ -36,7 +37,7 @@ gdi::Pixel ToPixel(const QColor& colour)
 }  // namespace
 
 CQuelvarinView::CQuelvarinView(QWidget* parent)
-    : QWidget(parent), depthProbe_(DepthOfScreen)
+    : PatternWindow(parent), depthProbe_(DepthOfScreen)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);  // every paint covers the whole view
@@ -116,10 +117,34 @@ void CQuelvarinView::OnCommand(int id)
 
 void CQuelvarinView::OpenFullScreen()
 {
-    CFullScreenWnd* fullScreen = CFullScreenWnd::Open(window()->screen());
-    connect(fullScreen, &CFullScreenWnd::settingsChanged, this, &CQuelvarinView::settingsChanged);
-    // What changed in full screen shows here once the window has gone.
-    connect(fullScreen, &CFullScreenWnd::closed, this, &CQuelvarinView::Repaint);
+    OpenFullScreenOn({window()->screen()});
+}
+
+void CQuelvarinView::OpenFullScreenOnEveryMonitor()
+{
+    // The monitor of the main window comes last, so that its full-screen
+    // window has the keyboard.
+    QList<QScreen*> screens = QGuiApplication::screens();
+    if (screens.removeOne(window()->screen())) screens.append(window()->screen());
+    OpenFullScreenOn(screens);
+}
+
+void CQuelvarinView::OpenFullScreenOn(const QList<QScreen*>& screens)
+{
+    QList<CFullScreenWnd*> group;
+    for (QScreen* screen : screens) {
+        CFullScreenWnd* fullScreen = CFullScreenWnd::Open(screen);
+        connect(fullScreen, &CFullScreenWnd::settingsChanged, this, &CQuelvarinView::settingsChanged);
+        // What changed in full screen shows here once the window has gone.
+        connect(fullScreen, &CFullScreenWnd::closed, this, &CQuelvarinView::Repaint);
+        for (CFullScreenWnd* other : group) {
+            connect(fullScreen, &CFullScreenWnd::settingsChanged, other, &CFullScreenWnd::RedrawPattern);
+            connect(other, &CFullScreenWnd::settingsChanged, fullScreen, &CFullScreenWnd::RedrawPattern);
+            connect(fullScreen, &CFullScreenWnd::closed, other, &QWidget::close);
+            connect(other, &CFullScreenWnd::closed, fullScreen, &QWidget::close);
+        }
+        group.append(fullScreen);
+    }
 }
 
 void CQuelvarinView::Repaint()
@@ -212,14 +237,8 @@ void CQuelvarinView::ShowLowColourWarning()
     Repaint();
 }
 
-void CQuelvarinView::keyPressEvent(QKeyEvent* event)
+void CQuelvarinView::OnPatternKey(int vk)
 {
-    const int vk = VirtualKeyOf(*event);
-    // Alt, F10 and keys pressed with Alt are system keys: the menu's.
-    if (IsSystemKey(vk, event->modifiers().testFlag(Qt::AltModifier))) {
-        QWidget::keyPressEvent(event);
-        return;
-    }
     switch (ApplyViewKey(render::Settings(), vk)) {
     case ViewKeyResult::Repaint: Repaint(); break;
     case ViewKeyResult::OpenFullScreen: OpenFullScreen(); break;
@@ -230,11 +249,6 @@ void CQuelvarinView::keyPressEvent(QKeyEvent* event)
 void CQuelvarinView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) OpenFullScreen();
-}
-
-bool CQuelvarinView::focusNextPrevChild(bool)
-{
-    return false;  // Tab is a key like any other here
 }
 
 }  // namespace app

@@ -4,17 +4,18 @@
 #pragma once
 
 #include "app/canvas_buffer.h"
-
-#include <QWidget>
+#include "app/pattern_window.h"
 
 #include <functional>
 #include <memory>
+
+class QScreen;
 
 namespace app {
 
 class DevicePixelLayer;
 
-class CQuelvarinView : public QWidget {
+class CQuelvarinView : public PatternWindow {
     Q_OBJECT
 
 public:
@@ -33,6 +34,9 @@ public:
 
     // Opens a new full-screen window over the monitor showing the view.
     void OpenFullScreen();
+    // Opens one full-screen window over each monitor. A key in any of them
+    // changes the settings all of them show; when one closes, all close.
+    void OpenFullScreenOnEveryMonitor();
 
     const CanvasBuffer& buffer() const { return buffer_; }
     int paintCount() const { return paintCount_; }
@@ -46,12 +50,8 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    void OnPatternKey(int vk) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    bool focusNextPrevChild(bool next) override;
-    // Focus changes nothing that is drawn, so they repaint nothing.
-    void focusInEvent(QFocusEvent*) override {}
-    void focusOutEvent(QFocusEvent*) override {}
     void hideEvent(QHideEvent* event) override;
 
 private:
@@ -63,6 +63,9 @@ private:
     // Shows the view through the device-pixel layer; false where there is
     // none.
     bool PaintThroughLayer(int paletteSize, gdi::Pixel background, bool pattern);
+    // The full-screen windows over `screens`, acting as one; the keyboard
+    // goes to the last.
+    void OpenFullScreenOn(const QList<QScreen*>& screens);
 
     DepthProbe depthProbe_;
     CanvasBuffer buffer_;

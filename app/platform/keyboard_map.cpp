@@ -1,10 +1,21 @@
 // The keyboard map in use, and the Latin letter of a physical key in it.
+//
+// The map is compiled once and kept with the application. It is fetched
+// again only once the layout has changed: on X11 when the server reports a
+// new keyboard or a new map (the xkb events Qt asks the server for, seen
+// here before Qt handles them); on Wayland when the compositor sends a new
+// map to the keyboard of the program's own connection, which stays open
+// for this and is read without waiting whenever a key needs the map.
 #include "app/platform/window_system.h"
 
 #include "app/platform/latin_letter.h"
 #include "app/platform/platform_name.h"
 #include "app/platform/wayland_query.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+
+#include <xcb/xcb.h>
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
@@ -21,44 +32,109 @@ struct Deleter {
 using XkbContext = std::unique_ptr<xkb_context, Deleter<xkb_context_unref>>;
 using XkbKeymap = std::unique_ptr<xkb_keymap, Deleter<xkb_keymap_unref>>;
 
+// The xkb event types that mean a new map (xcb/xkb.h's
+// XCB_XKB_NEW_KEYBOARD_NOTIFY and XCB_XKB_MAP_NOTIFY).
+constexpr uint8_t kNewKeyboardNotify = 0;
+constexpr uint8_t kMapNotify = 1;
 
-XkbKeymap KeymapInUse(xkb_context* context)
-{
-    if (OnX11()) {
-        const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-        xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
-        if (connection == nullptr ||
-            !xkb_x11_setup_xkb_extension(connection, XKB_X11_MIN_MAJOR_XKB_VERSION,
-                                         XKB_X11_MIN_MINOR_XKB_VERSION,
-                                         XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr,
-                                         nullptr, nullptr))
-            return nullptr;
-        const int32_t device = xkb_x11_get_core_keyboard_device_id(connection);
-        if (device == -1) return nullptr;
-        return XkbKeymap(
-            xkb_x11_keymap_new_from_device(context, connection, device, XKB_KEYMAP_COMPILE_NO_FLAGS));
-    }
-    if (OnWayland()) {
-        WaylandQuery wayland;
-        const std::string text = wayland.Keymap();
-        if (!text.empty()) {
-            return XkbKeymap(xkb_keymap_new_from_string(context, text.c_str(), XKB_KEYMAP_FORMAT_TEXT_V1,
-                                                        XKB_KEYMAP_COMPILE_NO_FLAGS));
+class KeptKeymap : public QObject, public QAbstractNativeEventFilter {
+    Q_OBJECT
+
+public:
+    explicit KeptKeymap(QCoreApplication* application) : QObject(application)
+    {
+        if (OnX11()) {
+            const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+            x11_ = x11 != nullptr ? x11->connection() : nullptr;
+            uint8_t firstEvent = 0;
+            if (x11_ != nullptr &&
+                xkb_x11_setup_xkb_extension(x11_, XKB_X11_MIN_MAJOR_XKB_VERSION,
+                                            XKB_X11_MIN_MINOR_XKB_VERSION,
+                                            XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr,
+                                            &firstEvent, nullptr)) {
+                xkbEvent_ = firstEvent;
+                application->installNativeEventFilter(this);
+            } else {
+                x11_ = nullptr;
+            }
+        } else if (OnWayland()) {
+            wayland_ = std::make_unique<WaylandQuery>();
         }
     }
-    // The system's default map, which the XKB_DEFAULT_* variables may name.
-    return XkbKeymap(xkb_keymap_new_from_names(context, nullptr, XKB_KEYMAP_COMPILE_NO_FLAGS));
-}
+
+    ~KeptKeymap() override
+    {
+        if (xkbEvent_ >= 0) QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
+
+    // The one kept with the application, made at its first use.
+    static KeptKeymap& Of(QCoreApplication* application)
+    {
+        auto* kept = application->findChild<KeptKeymap*>(QString(), Qt::FindDirectChildrenOnly);
+        return kept != nullptr ? *kept : *new KeptKeymap(application);
+    }
+
+    // The map in use now; null where there is none.
+    xkb_keymap* Current()
+    {
+        if (wayland_ && wayland_->ReadKeymapChanges()) stale_ = true;
+        if (stale_) {
+            if (!context_) context_.reset(xkb_context_new(XKB_CONTEXT_NO_FLAGS));
+            keymap_ = context_ ? Fetch() : nullptr;
+            stale_ = false;
+        }
+        return keymap_.get();
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        // An xkb event's own type is its second byte.
+        if ((event->response_type & 0x7F) == xkbEvent_ &&
+            (event->pad0 == kNewKeyboardNotify || event->pad0 == kMapNotify))
+            stale_ = true;
+        return false;  // Qt goes on to handle it too
+    }
+
+private:
+    XkbKeymap Fetch()
+    {
+        if (x11_ != nullptr) {
+            const int32_t device = xkb_x11_get_core_keyboard_device_id(x11_);
+            if (device == -1) return nullptr;
+            return XkbKeymap(xkb_x11_keymap_new_from_device(context_.get(), x11_, device,
+                                                            XKB_KEYMAP_COMPILE_NO_FLAGS));
+        }
+        if (wayland_) {
+            const std::string& text = wayland_->Keymap();
+            if (!text.empty()) {
+                return XkbKeymap(xkb_keymap_new_from_string(context_.get(), text.c_str(),
+                                                            XKB_KEYMAP_FORMAT_TEXT_V1,
+                                                            XKB_KEYMAP_COMPILE_NO_FLAGS));
+            }
+        }
+        // The system's default map, which the XKB_DEFAULT_* variables may name.
+        return XkbKeymap(xkb_keymap_new_from_names(context_.get(), nullptr, XKB_KEYMAP_COMPILE_NO_FLAGS));
+    }
+
+    xcb_connection_t* x11_ = nullptr;
+    int xkbEvent_ = -1;
+    std::unique_ptr<WaylandQuery> wayland_;
+    XkbContext context_;
+    XkbKeymap keymap_;
+    bool stale_ = true;
+};
 
 }  // namespace
 
 char LatinLetterOfPhysicalKey(unsigned keycode)
 {
     if (qGuiApp == nullptr || keycode == 0) return 0;
-    const XkbContext context(xkb_context_new(XKB_CONTEXT_NO_FLAGS));
-    if (!context) return 0;
-    const XkbKeymap keymap = KeymapInUse(context.get());
-    return keymap ? LatinLetterOfKey(keymap.get(), keycode) : 0;
+    xkb_keymap* keymap = KeptKeymap::Of(qGuiApp).Current();
+    return keymap != nullptr ? LatinLetterOfKey(keymap, keycode) : 0;
 }
 
 }  // namespace app
+
+#include "keyboard_map.moc"

@@ -3,6 +3,7 @@
 
 #include "app/platform/platform_name.h"
 #include "app/platform/wayland_query.h"
+#include "app/screen_metrics.h"
 
 #include <QScreen>
 #include <QWidget>
@@ -34,10 +35,9 @@ std::string ResamplingNote(const QWidget& window)
     // Qt 6.4 draws at the output's whole-number scale. When that does not
     // make the output's own pixels, the compositor scales by a fraction and
     // resamples every window on it.
-    const qreal dpr = screen->devicePixelRatio();
-    const QSize drawn(qRound(screen->geometry().width() * dpr), qRound(screen->geometry().height() * dpr));
+    const QSize drawn = ScreenDeviceSize(*screen);
     // Qt's own scale factor may round the screen's size by a pixel or so.
-    const int slack = qCeil(dpr);
+    const int slack = qCeil(screen->devicePixelRatio());
     if (std::abs(drawn.width() - mode.width()) <= slack &&
         std::abs(drawn.height() - mode.height()) <= slack)
         return {};

@@ -1,9 +1,11 @@
 #include "app/platform/wayland_query.h"
 
+#include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <utility>
 
 namespace app {
 
@@ -20,6 +22,7 @@ WaylandQuery::WaylandQuery()
 WaylandQuery::~WaylandQuery()
 {
     if (display_ == nullptr) return;
+    if (keyboard_ != nullptr) wl_keyboard_destroy(keyboard_);
     for (const auto& output : outputs_) wl_output_destroy(output->proxy);
     if (seat_ != nullptr) wl_seat_destroy(seat_);
     wl_registry_destroy(registry_);
@@ -55,20 +58,40 @@ void WaylandQuery::KeymapEvent(void* data, wl_keyboard*, uint32_t format, int32_
         if (map != MAP_FAILED) {
             // The text ends with a NUL byte, which is not part of it.
             self->keymap_.assign(static_cast<const char*>(map), strnlen(static_cast<const char*>(map), size));
+            self->keymapChanged_ = true;
             munmap(map, size);
         }
     }
     close(fd);
 }
 
-std::string WaylandQuery::Keymap()
+const std::string& WaylandQuery::Keymap()
 {
-    if (display_ == nullptr || seat_ == nullptr || !hasKeyboard_) return {};
-    wl_keyboard* keyboard = wl_seat_get_keyboard(seat_);
-    wl_keyboard_add_listener(keyboard, &kKeyboard, this);
-    wl_display_roundtrip(display_);
-    wl_keyboard_destroy(keyboard);
+    if (display_ != nullptr && seat_ != nullptr && hasKeyboard_ && keyboard_ == nullptr) {
+        keyboard_ = wl_seat_get_keyboard(seat_);
+        wl_keyboard_add_listener(keyboard_, &kKeyboard, this);
+        wl_display_roundtrip(display_);
+        keymapChanged_ = false;
+    }
     return keymap_;
+}
+
+bool WaylandQuery::ReadKeymapChanges()
+{
+    if (keyboard_ == nullptr) return false;
+    // A connection the compositor has ended keeps the last map.
+    while (wl_display_prepare_read(display_) != 0) {
+        if (wl_display_dispatch_pending(display_) < 0) return std::exchange(keymapChanged_, false);
+    }
+    wl_display_flush(display_);
+    pollfd ready{wl_display_get_fd(display_), POLLIN, 0};
+    if (poll(&ready, 1, 0) > 0) {
+        wl_display_read_events(display_);
+    } else {
+        wl_display_cancel_read(display_);
+    }
+    wl_display_dispatch_pending(display_);
+    return std::exchange(keymapChanged_, false);
 }
 
 void WaylandQuery::Geometry(void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t,

@@ -30,8 +30,13 @@ public:
     WaylandQuery& operator=(const WaylandQuery&) = delete;
 
     bool connected() const { return display_ != nullptr; }
-    // The keyboard map of the first seat; empty without a keyboard.
-    std::string Keymap();
+    // The keyboard map of the first seat; empty without a keyboard. The
+    // keyboard stays bound, so the compositor sends a new map when the
+    // layout changes.
+    const std::string& Keymap();
+    // Reads what the compositor has sent since, without waiting: true when
+    // a new keyboard map came.
+    bool ReadKeymapChanges();
     const std::vector<std::unique_ptr<WaylandOutput>>& outputs() const { return outputs_; }
     // Whether the compositor offers wp_viewporter, which the device-pixel
     // layer needs.
@@ -69,7 +74,9 @@ private:
     wl_seat* seat_ = nullptr;
     bool hasKeyboard_ = false;
     bool viewporter_ = false;
+    wl_keyboard* keyboard_ = nullptr;
     std::string keymap_;
+    bool keymapChanged_ = false;
     std::vector<std::unique_ptr<WaylandOutput>> outputs_;
 };
 

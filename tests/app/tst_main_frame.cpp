@@ -1,5 +1,6 @@
 // The main window: its place and size, menu, toolbar, status bar, check marks.
 #include "app/command_ids.h"
+#include "app/full_screen_wnd.h"
 #include "app/main_frame.h"
 #include "app/quelvarin_view.h"
 #include "render/display_settings.h"
@@ -33,6 +34,7 @@ private slots:
     void toolBarButtons();
     void statusBarPrompt();
     void lockKeyIndicators();
+    void lockKeysAskedOncePerKeyEvent();
     void checkMarks_data();
     void checkMarks();
     void menuCommandsRepaint_data();
@@ -234,6 +236,45 @@ void TestMainFrame::lockKeyIndicators()
     QCOMPARE(frame.indicatorPane(ID_INDICATOR_CAPS)->text(), QString());
     QCOMPARE(frame.indicatorPane(ID_INDICATOR_NUM)->text(), QStringLiteral("NUM"));
     QCOMPARE(frame.indicatorPane(ID_INDICATOR_SCRL)->text(), QString());
+}
+
+// Keys arrive from the window system at a window of the program, as here:
+// the lock keys' states are asked once for each press and each release,
+// in the main window and in the full-screen window, and shown.
+void TestMainFrame::lockKeysAskedOncePerKeyEvent()
+{
+    CMainFrame frame(ScreenNamed("h768"));
+    int asked = 0;
+    LockKeys keys;
+    frame.SetLockKeyProbe([&] {
+        ++asked;
+        return std::optional<LockKeys>(keys);
+    });
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowActive(&frame));
+    testing_support::Settle();
+
+    asked = 0;
+    keys.caps = true;
+    QTest::keyClick(frame.windowHandle(), Qt::Key_R);
+    QCOMPARE(render::Settings().redMask, 0);  // the key reached the view
+    QCOMPARE(asked, 2);
+    QCOMPARE(frame.indicatorPane(ID_INDICATOR_CAPS)->text(), QStringLiteral("CAP"));
+
+    frame.view()->OpenFullScreen();
+    CFullScreenWnd* full = testing_support::FullScreenWindows().value(0);
+    QVERIFY(full != nullptr);
+    QVERIFY(QTest::qWaitForWindowActive(full));
+    testing_support::Settle();
+    asked = 0;
+    keys = {false, true, false};
+    QTest::keyClick(full->windowHandle(), Qt::Key_G);
+    QCOMPARE(render::Settings().greenMask, 0);
+    QCOMPARE(asked, 2);
+    QCOMPARE(frame.indicatorPane(ID_INDICATOR_CAPS)->text(), QString());
+    QCOMPARE(frame.indicatorPane(ID_INDICATOR_NUM)->text(), QStringLiteral("NUM"));
+    full->close();
+    QTRY_VERIFY(testing_support::FullScreenWindows().isEmpty());
 }
 
 void TestMainFrame::checkMarks_data()

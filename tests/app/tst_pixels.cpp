@@ -48,6 +48,8 @@ private slots:
     void viewBufferHasDeviceSize_data();
     void viewBufferHasDeviceSize();
     void repaintKeepsTheBuffer();
+    void viewDrawsAnewOnAnotherMonitor_data();
+    void viewDrawsAnewOnAnotherMonitor();
     void fullScreenCoversTheMonitor_data();
     void fullScreenCoversTheMonitor();
     void fullScreenWithoutPatternIsBlack();
@@ -157,6 +159,46 @@ void TestPixels::repaintKeepsTheBuffer()
     view.resize(320, 200);
     QTRY_COMPARE(view.buffer().size(), QSize(320, 200));
     QCOMPARE(view.buffer().allocations(), allocations + 1);
+}
+
+void TestPixels::viewDrawsAnewOnAnotherMonitor_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QSize>("device");  // the view's size in device pixels there
+
+    QTest::newRow("to scale 200 %") << "h768" << "dpr2" << QSize(640, 400);
+    QTest::newRow("to scale 100 %") << "dpr2" << "h600" << QSize(320, 200);
+    QTest::newRow("same scale, another size") << "h768" << "h480" << QSize(320, 200);
+}
+
+// A view moved to another monitor shows the pattern at that monitor's
+// scale and for that monitor's size, pixel for pixel.
+void TestPixels::viewDrawsAnewOnAnotherMonitor()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QSize, device);
+    render::Settings().pattern = render::PATTERN_SWEEP;  // its lines follow the screen's width
+    CQuelvarinView view;
+    ShowOn(view, ScreenNamed(from), QSize(320, 200));
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTRY_VERIFY(view.paintCount() > 0);
+
+    QScreen* target = ScreenNamed(to);
+    view.setScreen(target);
+    view.move(target->geometry().topLeft() + QPoint(10, 10));
+    QTRY_COMPARE(view.buffer().size(), device);
+    const QSize screen = ScreenDeviceSize(*target);
+    CanvasBuffer expected;
+    expected.Render(device, render::CanvasFit::KeepAspect, 0xFF000000u | view.palette().color(QPalette::Base).rgb(),
+                    {screen.width(), screen.height(), 0});
+    const CanvasBuffer& shown = view.buffer();
+    for (int y = 0; y < device.height(); ++y) {
+        QVERIFY2(memcmp(shown.pixels() + y * shown.stride(), expected.pixels() + y * expected.stride(),
+                        device.width() * 4) == 0,
+                 qPrintable(QStringLiteral("row %1 differs").arg(y)));
+    }
 }
 
 void TestPixels::fullScreenCoversTheMonitor_data()

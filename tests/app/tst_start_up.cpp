@@ -3,9 +3,12 @@
 // icon or a screen of its own.
 #include "app/dialogs/about_box.h"
 #include "app/command_ids.h"
+#include "app/canvas_buffer.h"
+#include "app/command_line.h"
 #include "app/main_frame.h"
 #include "app/quelvarin_app.h"
 #include "app/dialogs/welcome_dialog.h"
+#include "app/screen_metrics.h"
 #include "modal_dialogs.h"
 #include "render/display_settings.h"
 #include "test_support.h"
@@ -18,6 +21,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -45,6 +49,39 @@ QStringList IconColours(const QLabel* label)
 
 const QStringList kIconColours{"#ffffff", "#00ff00", "#000000", "#ff0000", "#ff0000"};
 
+// The options main() starts the program with for this command line.
+StartOptions OptionsOf(QStringList arguments)
+{
+    arguments.prepend(QStringLiteral("quelvarin"));
+    std::vector<QByteArray> bytes;
+    for (const QString& a : arguments) bytes.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& b : bytes) argv.push_back(b.data());
+    const CommandLine line = ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+    if (line.action != CommandLine::Action::Start) qWarning("not a start: %s", line.error.c_str());
+    return line.options;
+}
+
+// Empty when `window` shows the current pattern stretched over its own size
+// in device pixels, pixel for pixel; else what differs.
+QString DiffersFromPattern(const CFullScreenWnd& window)
+{
+    const QSize device = ScreenDeviceSize(*window.screen());
+    const CanvasBuffer& shown = window.buffer();
+    if (shown.size() != device)
+        return QStringLiteral("%1: %2x%3 pixels, not %4x%5").arg(window.screen()->name())
+            .arg(shown.size().width()).arg(shown.size().height()).arg(device.width()).arg(device.height());
+    CanvasBuffer expected;
+    expected.Render(device, render::CanvasFit::Stretch, 0xFF000000u, {device.width(), device.height(), 0});
+    for (int y = 0; y < device.height(); ++y) {
+        if (memcmp(shown.pixels() + static_cast<qsizetype>(y) * shown.stride(),
+                   expected.pixels() + static_cast<qsizetype>(y) * expected.stride(),
+                   static_cast<size_t>(device.width()) * 4) != 0)
+            return QStringLiteral("%1: row %2 differs").arg(window.screen()->name()).arg(y);
+    }
+    return {};
+}
+
 }  // namespace
 
 class TestStartUp : public QObject {
@@ -57,6 +94,8 @@ private slots:
     void screenByNumberOrName_data();
     void screenByNumberOrName();
     void unknownScreenOpensNothing();
+    void fullScreenOnEveryMonitor_data();
+    void fullScreenOnEveryMonitor();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -75,6 +114,8 @@ void TestStartUp::init()
 void TestStartUp::cleanup()
 {
     RejectAllModals();
+    for (CFullScreenWnd* w : testing_support::FullScreenWindows()) w->close();
+    QTRY_VERIFY(testing_support::FullScreenWindows().isEmpty());
     QDir::setCurrent(previous_);
     dir_.reset();
 }
@@ -161,6 +202,77 @@ void TestStartUp::unknownScreenOpensNothing()
     QVERIFY(!welcomeShown);
     QVERIFY(theApp.mainFrame() == nullptr);
     QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
+}
+
+void TestStartUp::fullScreenOnEveryMonitor_data()
+{
+    QTest::addColumn<int>("closeKey");  // 0: a left click
+    QTest::newRow("Escape") << int(Qt::Key_Escape);
+    QTest::newRow("F") << int(Qt::Key_F);
+    QTest::newRow("left click") << 0;
+}
+
+void TestStartUp::fullScreenOnEveryMonitor()
+{
+    QFETCH(int, closeKey);
+    {
+        QFile file(QStringLiteral("settings.dat"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(testing_support::kGridFile), testing_support::kGridFile.size());
+    }
+    CQuelvarinApp theApp;
+    QCOMPARE(theApp.InitInstance(OptionsOf({"--screen", "all", "--fullscreen", "--pattern", "testcard"})),
+             CQuelvarinApp::Start::Run);
+    CMainFrame* frame = theApp.mainFrame();
+
+    // One window on each monitor, each over the whole of it at its own
+    // device size and scale.
+    const QList<CFullScreenWnd*> full = testing_support::FullScreenWindows();
+    QCOMPARE(full.size(), QGuiApplication::screens().size());
+    QSet<QScreen*> covered;
+    for (CFullScreenWnd* window : full) {
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_VERIFY(window->paintCount() > 0);
+        QCOMPARE(window->geometry(), window->screen()->geometry());
+        QCOMPARE(DiffersFromPattern(*window), QString());
+        covered.insert(window->screen());
+    }
+    QCOMPARE(covered.size(), full.size());
+    // The keyboard is on the main window's monitor.
+    QTRY_VERIFY(QApplication::activeWindow() != nullptr);
+    QCOMPARE(QApplication::activeWindow()->screen(), frame->screen());
+
+    // A key in one window changes what every one of them shows.
+    CFullScreenWnd* first = full.first();
+    CFullScreenWnd* last = full.last();
+    QTest::keyClick(first, Qt::Key_R);
+    QTest::keyClick(last, Qt::Key_F5);
+    testing_support::Settle();
+    QCOMPARE(render::Settings().redMask, 0);
+    QCOMPARE(render::Settings().pattern, render::PATTERN_BARS100);
+    for (CFullScreenWnd* window : full) QTRY_COMPARE(DiffersFromPattern(*window), QString());
+    QVERIFY(!frame->action(ID_CHANNEL_RED)->isChecked());
+
+    // A right click closes nothing; a closing key or a left click in any
+    // window closes them all, and the main window shows what they showed.
+    QTest::mouseClick(full[1], Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
+    testing_support::Settle();
+    QCOMPARE(testing_support::FullScreenWindows().size(), full.size());
+    if (closeKey != 0) {
+        QTest::keyClick(full[1], Qt::Key(closeKey));
+    } else {
+        QTest::mouseClick(full[1], Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    }
+    QTRY_VERIFY(testing_support::FullScreenWindows().isEmpty());
+    QVERIFY(frame->isVisible());
+    QTRY_VERIFY(frame->isActiveWindow());
+
+    // Saved as ever, when the main window closes: full colour bars.
+    frame->close();
+    QFile saved(QStringLiteral("settings.dat"));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    QCOMPARE(bytes.left(4), QByteArray("\x0b\x00\x00\x00", 4));
 }
 
 QTEST_MAIN(TestStartUp)

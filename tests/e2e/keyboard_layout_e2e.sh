@@ -4,7 +4,7 @@
 #
 #   keyboard_layout_e2e.sh QUELVARIN QUELVARIN_RENDER LAYOUT
 #
-# LAYOUT is `us` or `ru`. With setxkbmap LAYOUT the script presses the
+# LAYOUT is `us`, `ru` or `change` (below). With setxkbmap LAYOUT the script presses the
 # physical keys L and T in the view (thick lines, text off), F (full
 # screen), G in full screen (green off), compares a screenshot with
 # quelvarin-render, presses F again (which closes full screen), and checks
@@ -20,6 +20,45 @@ layout=$3
 require_tools Xvfb xdotool setxkbmap xkbcomp import compare cmp od
 e2e_begin
 start_xvfb
+
+# change: the layout changes while the program runs. On ru,us the first
+# Latin layout is the US one, so the key Q of a US keyboard (short i) is Q,
+# no key of the view; after setxkbmap ru,fr the first Latin layout is the
+# French one, which has A on that key: text off. The program must read the
+# new map, not keep the one it read for the first key.
+if [ "$layout" = change ]; then
+  setxkbmap -layout ru,us
+  mkdir "$work/run"
+  grid_settings >"$work/run/settings.dat"
+  start_quelvarin "$work/run"
+  main=$(wait_main_window) || { cat "$work/stderr" >&2; fail "the main window did not show"; }
+  # L (de) on ru,us: thick lines; Q (short i): nothing; F (a): full screen,
+  # and again to close it. The full screen showing, and gone again, says
+  # the program has handled these keys before the layout changes.
+  keys_to "$main" Cyrillic_de Cyrillic_shorti Cyrillic_a
+  full=$(wait_other_window "$main") || fail "the F key (a) did not open the full screen"
+  "$render" --size 1024x768 --thick-lines grid "$work/expected.png"
+  wait_screen_matches "$work/screen.png" "$work/expected.png"
+  keys_to "$full" Cyrillic_a
+  wait_gone "$full" || fail "the F key (a) did not close the full screen"
+  setxkbmap -layout ru,fr
+  setxkbmap -query | grep -x "layout: *ru,fr" >/dev/null || fail "setxkbmap did not set ru,fr"
+  # The same key, now A: text off. Then F (a) opens full screen, and again
+  # closes it.
+  keys_to "$main" Cyrillic_shorti Cyrillic_a
+  full=$(wait_other_window "$main") || fail "the F key (a) did not open the full screen after the change"
+  "$render" --size 1024x768 --thick-lines --no-text grid "$work/expected.png"
+  wait_screen_matches "$work/screen.png" "$work/expected.png"
+  keys_to "$full" Cyrillic_a
+  wait_gone "$full" || fail "the F key (a) did not close the full screen"
+  setxkbmap -layout us
+  exit_from_menu "$main"
+  [ "$status" = 0 ] || fail "quelvarin ended with status $status"
+  printf '\x02\x00\x00\x00\x09Quelvarin\x0e\xa9Vorandelkisto\x09Quelvarin\x0e\xa9Vorandelkisto\x00\x00\x00\x00\x01\x00\x00\x00' >"$work/expected.dat"
+  expect_bytes "$work/run/settings.dat" "$work/expected.dat"
+  echo "PASS (layout changed while running)"
+  exit 0
+fi
 
 # The symbols the layout puts on the keys L, T, F and G of a US keyboard.
 case "$layout" in

@@ -116,6 +116,7 @@ table)
   row '--fullscreen=yes' no-display none 2 '' 'quelvarin: option --fullscreen takes no value' unchanged
   row '--screen ""' no-display none 2 '' "quelvarin: option --screen needs a monitor's number or name" unchanged
   row '--screen' no-display none 2 '' 'quelvarin: option --screen needs a value' unchanged
+  row '--screen all' no-display none 2 '' 'quelvarin: --screen all opens full screen on every monitor: it needs --fullscreen' unchanged
   row 'one.txt two.txt' no-display none 2 '' "quelvarin: too many arguments: 'two.txt'" unchanged
   row '-platform' no-display none 2 '' 'quelvarin: option -platform needs a value' unchanged
   # A monitor that is not there is known only on the display.
