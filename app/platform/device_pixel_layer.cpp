@@ -49,49 +49,56 @@ T* Bind(wl_registry* registry, uint32_t name, const wl_interface& interface, uin
     return static_cast<T*>(wl_registry_bind(registry, name, &interface, version));
 }
 
-}  // namespace
+// The outputs' names, modes and logical sizes, read over a short connection
+// of our own. Not on Qt's: the compositor tells every wl_output a client
+// bound when a surface enters an output, and Qt takes any wl_output it is
+// told of for one of its own.
+class OutputsQuery {
+public:
+    std::vector<Output> Read()
+    {
+        wl_display* display = wl_display_connect(nullptr);
+        if (display == nullptr) return {};
+        wl_registry* registry = wl_display_get_registry(display);
+        wl_registry_add_listener(registry, &kRegistry, this);
+        std::vector<Output> read;
+        if (wl_display_roundtrip(display) >= 0) {  // the globals
+            if (manager_ != nullptr) {
+                for (auto& output : outputs_) {
+                    output->xdg = zxdg_output_manager_v1_get_xdg_output(manager_, output->proxy);
+                    zxdg_output_v1_add_listener(output->xdg, &kXdgOutput, output.get());
+                }
+            }
+            if (wl_display_roundtrip(display) >= 0) {  // the modes, names and sizes
+                for (const auto& output : outputs_) read.push_back(*output);
+            }
+        }
+        for (const auto& output : outputs_) {
+            if (output->xdg != nullptr) zxdg_output_v1_destroy(output->xdg);
+            wl_output_destroy(output->proxy);
+        }
+        if (manager_ != nullptr) zxdg_output_manager_v1_destroy(manager_);
+        wl_registry_destroy(registry);
+        wl_display_disconnect(display);
+        return read;
+    }
 
-struct DevicePixelLayer::Connection {
-    wl_display* display = nullptr;  // Qt's
-    wl_event_queue* queue = nullptr;
-    wl_display* wrapper = nullptr;  // the display, with our queue
-    wl_registry* registry = nullptr;
-    wl_compositor* compositor = nullptr;
-    wl_subcompositor* subcompositor = nullptr;
-    wl_shm* shm = nullptr;
-    wp_viewporter* viewporter = nullptr;
-    wp_fractional_scale_manager_v1* fractionalScales = nullptr;
-    zxdg_output_manager_v1* xdgOutputs = nullptr;
-    std::vector<std::unique_ptr<Output>> outputs;
-
-    wl_surface* surface = nullptr;
-    wl_subsurface* subsurface = nullptr;
-    wp_viewport* viewport = nullptr;
-    wp_fractional_scale_v1* fractionalScale = nullptr;
-    int preferred120 = 0;  // 0 until the compositor says, once the surface shows
-    bool shown = false;    // a buffer has been committed
-
-    // One pool for every buffer, made anew when the device size changes.
-    QSize size;
-    int fd = -1;
-    void* memory = MAP_FAILED;
-    std::size_t memorySize = 0;
-    wl_shm_pool* pool = nullptr;
-    std::array<Buffer, kBuffers> buffers;
-    int current = -1;
-    std::uint64_t currentPicture = 0;
-
-    ~Connection();
-    bool Start(wl_display* qtDisplay);
-    bool MakeSurface(wl_surface* parent);
-    void DropPool();
-    bool MakePool(QSize deviceSize);
-    Buffer* FreeBuffer();
-    int BufferCount() const;
-    const Output* OutputNamed(const QString& name) const;
-
+private:
     static void Global(void* data, wl_registry* registry, uint32_t name, const char* interface,
-                       uint32_t version);
+                       uint32_t version)
+    {
+        auto* self = static_cast<OutputsQuery*>(data);
+        if (std::strcmp(interface, zxdg_output_manager_v1_interface.name) == 0 && version >= 2 &&
+            self->manager_ == nullptr) {
+            self->manager_ = Bind<zxdg_output_manager_v1>(registry, name, zxdg_output_manager_v1_interface,
+                                                          std::min<uint32_t>(version, 3));
+        } else if (std::strcmp(interface, wl_output_interface.name) == 0 && version >= 2) {
+            auto output = std::make_unique<Output>();
+            output->proxy = Bind<wl_output>(registry, name, wl_output_interface, 2);
+            wl_output_add_listener(output->proxy, &kOutput, output.get());
+            self->outputs_.push_back(std::move(output));
+        }
+    }
     static void GlobalRemove(void*, wl_registry*, uint32_t) {}
     static constexpr wl_registry_listener kRegistry{Global, GlobalRemove};
 
@@ -123,6 +130,56 @@ struct DevicePixelLayer::Connection {
     static void XdgDescription(void*, zxdg_output_v1*, const char*) {}
     static constexpr zxdg_output_v1_listener kXdgOutput{XdgPosition, XdgSize, XdgDone, XdgName,
                                                         XdgDescription};
+
+
+    zxdg_output_manager_v1* manager_ = nullptr;
+    std::vector<std::unique_ptr<Output>> outputs_;
+};
+
+}  // namespace
+
+struct DevicePixelLayer::Connection {
+    wl_display* display = nullptr;  // Qt's
+    wl_event_queue* queue = nullptr;
+    wl_display* wrapper = nullptr;  // the display, with our queue
+    wl_registry* registry = nullptr;
+    wl_compositor* compositor = nullptr;
+    wl_subcompositor* subcompositor = nullptr;
+    wl_shm* shm = nullptr;
+    wp_viewporter* viewporter = nullptr;
+    wp_fractional_scale_manager_v1* fractionalScales = nullptr;
+    std::vector<Output> outputs;
+
+    wl_surface* surface = nullptr;
+    wl_subsurface* subsurface = nullptr;
+    wp_viewport* viewport = nullptr;
+    wp_fractional_scale_v1* fractionalScale = nullptr;
+    int preferred120 = 0;  // 0 until the compositor says, once the surface shows
+    bool shown = false;    // a buffer has been committed
+
+    // One pool for every buffer, made anew when the device size changes.
+    QSize size;
+    int fd = -1;
+    void* memory = MAP_FAILED;
+    std::size_t memorySize = 0;
+    wl_shm_pool* pool = nullptr;
+    std::array<Buffer, kBuffers> buffers;
+    int current = -1;
+    std::uint64_t currentPicture = 0;
+
+    ~Connection();
+    bool Start(wl_display* qtDisplay);
+    bool MakeSurface(wl_surface* parent);
+    void DropPool();
+    bool MakePool(QSize deviceSize);
+    Buffer* FreeBuffer();
+    int BufferCount() const;
+    const Output* OutputNamed(const QString& name) const;
+
+    static void Global(void* data, wl_registry* registry, uint32_t name, const char* interface,
+                       uint32_t version);
+    static void GlobalRemove(void*, wl_registry*, uint32_t) {}
+    static constexpr wl_registry_listener kRegistry{Global, GlobalRemove};
 
     static void PreferredScale(void* data, wp_fractional_scale_v1*, uint32_t scale)
     {
@@ -156,14 +213,6 @@ void DevicePixelLayer::Connection::Global(void* data, wl_registry* registry, uin
     } else if (is(wp_fractional_scale_manager_v1_interface) && self->fractionalScales == nullptr) {
         self->fractionalScales = Bind<wp_fractional_scale_manager_v1>(
             registry, name, wp_fractional_scale_manager_v1_interface, 1);
-    } else if (is(zxdg_output_manager_v1_interface) && self->xdgOutputs == nullptr && version >= 2) {
-        self->xdgOutputs = Bind<zxdg_output_manager_v1>(registry, name, zxdg_output_manager_v1_interface,
-                                                        std::min<uint32_t>(version, 3));
-    } else if (is(wl_output_interface) && version >= 2) {
-        auto output = std::make_unique<Output>();
-        output->proxy = Bind<wl_output>(registry, name, wl_output_interface, 2);
-        wl_output_add_listener(output->proxy, &kOutput, output.get());
-        self->outputs.push_back(std::move(output));
     }
 }
 
@@ -179,13 +228,8 @@ bool DevicePixelLayer::Connection::Start(wl_display* qtDisplay)
     if (wl_display_roundtrip_queue(display, queue) < 0) return false;  // the globals
     if (compositor == nullptr || subcompositor == nullptr || shm == nullptr || viewporter == nullptr)
         return false;
-    if (xdgOutputs != nullptr) {
-        for (const auto& output : outputs) {
-            output->xdg = zxdg_output_manager_v1_get_xdg_output(xdgOutputs, output->proxy);
-            zxdg_output_v1_add_listener(output->xdg, &kXdgOutput, output.get());
-        }
-    }
-    return wl_display_roundtrip_queue(display, queue) >= 0;  // the outputs' modes and sizes
+    outputs = OutputsQuery().Read();
+    return true;
 }
 
 bool DevicePixelLayer::Connection::MakeSurface(wl_surface* parent)
@@ -209,9 +253,9 @@ bool DevicePixelLayer::Connection::MakeSurface(wl_surface* parent)
 
 const Output* DevicePixelLayer::Connection::OutputNamed(const QString& name) const
 {
-    for (const auto& output : outputs)
-        if (QString::fromStdString(output->name) == name) return output.get();
-    return outputs.size() == 1 ? outputs.front().get() : nullptr;
+    for (const Output& output : outputs)
+        if (QString::fromStdString(output.name) == name) return &output;
+    return outputs.size() == 1 ? &outputs.front() : nullptr;
 }
 
 void DevicePixelLayer::Connection::DropPool()
@@ -288,11 +332,6 @@ DevicePixelLayer::Connection::~Connection()
     if (viewport != nullptr) wp_viewport_destroy(viewport);
     if (subsurface != nullptr) wl_subsurface_destroy(subsurface);
     if (surface != nullptr) wl_surface_destroy(surface);
-    for (const auto& output : outputs) {
-        if (output->xdg != nullptr) zxdg_output_v1_destroy(output->xdg);
-        wl_output_destroy(output->proxy);
-    }
-    if (xdgOutputs != nullptr) zxdg_output_manager_v1_destroy(xdgOutputs);
     if (fractionalScales != nullptr) wp_fractional_scale_manager_v1_destroy(fractionalScales);
     if (viewporter != nullptr) wp_viewporter_destroy(viewporter);
     if (shm != nullptr) wl_shm_destroy(shm);
@@ -352,7 +391,8 @@ QSize DevicePixelLayer::ScreenDeviceSize()
     Dispatch();
     const QScreen* screen = window_->screen();
     if (screen == nullptr) return {};
-    if (const Output* output = wl_->OutputNamed(screen->name()); output != nullptr && !output->mode.isEmpty()) {
+    if (const Output* output = wl_->OutputNamed(screen->name());
+        output != nullptr && !output->mode.isEmpty()) {
         return (output->transform & 1) != 0 ? output->mode.transposed() : output->mode;
     }
     const double scale = scale120() / 120.0;

@@ -12,7 +12,8 @@
 # for pixel. The CASE `view` compares the main window's view instead, where
 # KWin puts it. `two-outputs` starts two outputs of 1920 x 1080 device pixels,
 # sets the second to scale 1.5 with kscreen-doctor, and does the same on the
-# second output with --screen naming it.
+# second output with --screen naming it, and on both at once with --screen
+# all.
 #
 # KWin's binary carries file capabilities, which a sandbox may refuse to run;
 # a copy (cp drops them) runs anywhere, and it must still be called
@@ -102,9 +103,10 @@ settings_with_lines() {
 }
 
 # Runs `quelvarin --fullscreen --pattern P` (with any options after the
-# case) for case $1 and compares output $2 of device size $3.
+# case) for case $1 and compares the outputs in $2 (separated by commas), of
+# device size $3 each.
 full_screen_case() {
-  local case=$1 output=$2 size=$3
+  local case=$1 outputs=$2 size=$3 output
   shift 3
   local pattern=${case%%:*} lines=thin render_options=()
   [ "$case" != "${case%:thick}" ] && { lines=thick; render_options=(--thick-lines); }
@@ -113,7 +115,9 @@ full_screen_case() {
   mkdir "$work/run"
   settings_with_lines "$lines" >"$work/run/settings.dat"
   start_quelvarin "$work/run" "$@" --fullscreen --pattern "$pattern"
-  expect_output "$output" "$work/expected.png" "$size" "quelvarin $* --fullscreen --pattern $pattern ($lines lines)"
+  for output in ${outputs//,/ }; do
+    expect_output "$output" "$work/expected.png" "$size" "quelvarin $* --fullscreen --pattern $pattern ($lines lines) on $output"
+  done
   kill "$app_pid"
   wait "$app_pid" 2>/dev/null || true
   app_pid=""
@@ -211,7 +215,12 @@ two-outputs)
   for case in grid-circle testcard; do
     full_screen_case "$case" "$name" 1920x1080 --screen "$name"
   done
-  echo "PASS (two outputs, $name at 1.5)"
+  # Every output at once, each at its own scale.
+  all=$(cut -d' ' -f1 "$work/outputs" | paste -sd,)
+  for case in sweep testcard:thick; do
+    full_screen_case "$case" "$all" 1920x1080 --screen all
+  done
+  echo "PASS (two outputs, $name at 1.5; --screen all on $all)"
   ;;
 *)
   fail "unknown mode $mode"
