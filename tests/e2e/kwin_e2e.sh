@@ -4,6 +4,7 @@
 #
 #   kwin_e2e.sh QUELVARIN QUELVARIN_RENDER one SCALE WxH CASE...
 #   kwin_e2e.sh QUELVARIN QUELVARIN_RENDER two-outputs
+#   kwin_e2e.sh QUELVARIN QUELVARIN_RENDER run SCALE WxH COMMAND...
 #
 # `one` starts one KWin with one output of WxH logical pixels at SCALE and,
 # for each CASE (a pattern name, `:thick` after it for thick lines), runs
@@ -13,7 +14,8 @@
 # KWin puts it. `two-outputs` starts two outputs of 1920 x 1080 device pixels,
 # sets the second to scale 1.5 with kscreen-doctor, and does the same on the
 # second output with --screen naming it, and on both at once with --screen
-# all.
+# all. `run` runs COMMAND (a Qt test) as a Wayland client of a KWin with one
+# output at SCALE, and passes on its exit status.
 #
 # KWin's binary carries file capabilities, which a sandbox may refuse to run;
 # a copy (cp drops them) runs anywhere, and it must still be called
@@ -221,6 +223,15 @@ two-outputs)
     full_screen_case "$case" "$all" 1920x1080 --screen all
   done
   echo "PASS (two outputs, $name at 1.5; --screen all on $all)"
+  ;;
+run)
+  scale=$4
+  logical=$5
+  shift 5
+  start_kwin 1 "${logical%x*}" "${logical#*x}" "$scale"
+  status=0
+  env -u DISPLAY WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland "$@" || status=$?
+  exit "$status"
   ;;
 *)
   fail "unknown mode $mode"
