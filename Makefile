@@ -34,6 +34,7 @@ bench: build
 	$(BUILD)/bench/quelvarin-bench-app
 	$(BUILD)/bench/quelvarin-bench-keys
 	$(BUILD)/bench/quelvarin-bench-settings
+	bench/run_layer_bench.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD)

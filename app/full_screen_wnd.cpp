@@ -168,6 +168,12 @@ void CFullScreenWnd::closeEvent(QCloseEvent* event)
 
 void CFullScreenWnd::RedrawPattern()
 {
+    // Through the layer the new picture goes straight to the compositor:
+    // Qt's own pixels beneath it, unseen, need no repaint and no flush.
+    if (layer_ != nullptr && isVisible()) {
+        ++paintCount_;
+        if (PaintThroughLayer(PaletteSizeForDepth(screen() != nullptr ? screen()->depth() : 0))) return;
+    }
     update();
 }
 
