@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 namespace app {
@@ -98,7 +99,16 @@ bool CFullScreenWnd::PaintThroughLayer(int paletteSize)
     const auto key = CanvasBuffer::KeyOf(deviceSize, render::CanvasFit::Stretch, kBlack, metrics);
     bool holds = false;
     const gdi::PixelBuffer target = layer_->BeginFrame(buffer_.PictureNumber(key), &holds);
-    if (target.pixels == nullptr) return false;
+    if (target.pixels == nullptr) {
+        if (layer_->waiting()) {
+            // The compositor still holds every buffer: the picture follows
+            // once it hands one back.
+            QTimer::singleShot(10, this, qOverload<>(&QWidget::update));
+            return true;
+        }
+        layer_.reset();  // no buffer at this size: Qt's own pixels instead
+        return false;
+    }
     buffer_.RenderInto(target, key, holds);
     if (layer_->EndFrame()) update();
     // Qt's own pixels lie beneath the layer, unseen: nothing is drawn there.

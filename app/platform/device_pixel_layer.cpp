@@ -423,6 +423,7 @@ QSize DevicePixelLayer::DeviceSize()
 gdi::PixelBuffer DevicePixelLayer::BeginFrame(std::uint64_t picture, bool* holds)
 {
     *holds = false;
+    waiting_ = false;
     wl_->current = -1;
     const QSize size = DeviceSize();
     if (size.isEmpty()) return {};
@@ -433,7 +434,10 @@ gdi::PixelBuffer DevicePixelLayer::BeginFrame(std::uint64_t picture, bool* holds
         if (wl_display_roundtrip_queue(wl_->display, wl_->queue) < 0) return {};
         buffer = wl_->FreeBuffer();
     }
-    if (buffer == nullptr) return {};
+    if (buffer == nullptr) {
+        waiting_ = true;
+        return {};
+    }
     const gdi::PixelBuffer pixels{buffer->pixels, size.width(), size.height(), size.width()};
     if (buffer->picture != picture) {
         for (const Buffer& other : wl_->buffers) {

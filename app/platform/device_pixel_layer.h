@@ -52,9 +52,11 @@ public:
     // compositor. Its pixels are those of `picture` (a number the caller
     // gives each different picture) when `*holds` comes back true: the
     // buffer held it already, or another buffer did and it was copied.
-    // Otherwise the caller draws them. An empty buffer when none could be
-    // made.
+    // Otherwise the caller draws them. An empty buffer when there is none:
+    // then waiting() says whether the compositor still holds every buffer
+    // (try again shortly) or none can be made at this size.
     gdi::PixelBuffer BeginFrame(std::uint64_t picture, bool* holds);
+    bool waiting() const { return waiting_; }
     // Shows the buffer of the last BeginFrame, which now holds `picture`.
     // True when the compositor has since named another scale: the caller
     // paints again.
@@ -72,6 +74,7 @@ private:
     QWindow* window_;
     std::unique_ptr<Connection> wl_;
     QRect area_;
+    bool waiting_ = false;
 };
 
 }  // namespace app
