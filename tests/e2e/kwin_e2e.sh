@@ -230,6 +230,9 @@ run)
   shift 5
   start_kwin 1 "${logical%x*}" "${logical#*x}" "$scale"
   status=0
+  # Under the sanitizers: libwayland-client has no frame pointers, so only
+  # the slow unwinder sees who made a Wayland object that was never freed.
+  [ -z "${ASAN_OPTIONS:-}" ] || export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"
   env -u DISPLAY WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland "$@" || status=$?
   exit "$status"
   ;;
