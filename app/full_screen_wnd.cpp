@@ -93,9 +93,9 @@ bool CFullScreenWnd::PaintThroughLayer(int paletteSize)
     }
     if (layer_ == nullptr) return false;
     layer_->SetArea(rect());
-    // The window covers the whole output: its device size is the screen's.
     const QSize deviceSize = layer_->DeviceSize();
-    const gdi::ScreenMetrics metrics{deviceSize.width(), deviceSize.height(), paletteSize};
+    const QSize screenSize = layer_->ScreenDeviceSize();
+    const gdi::ScreenMetrics metrics{screenSize.width(), screenSize.height(), paletteSize};
     const auto key = CanvasBuffer::KeyOf(deviceSize, render::CanvasFit::Stretch, kBlack, metrics);
     bool holds = false;
     const gdi::PixelBuffer target = layer_->BeginFrame(buffer_.PictureNumber(key), &holds);
