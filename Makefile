@@ -44,6 +44,7 @@ bench: build
 	$(BUILD)/bench/quelvarin-bench-app
 	$(BUILD)/bench/quelvarin-bench-keys
 	$(BUILD)/bench/quelvarin-bench-settings
+	bench/run_layer_bench.sh $(BUILD)
 
 # DrawPattern at 3840 x 2160 natively and in WebAssembly (node), the same
 # loop; then the time from navigation to the page's first frame at 1920 x 1080

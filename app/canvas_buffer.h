@@ -9,10 +9,59 @@
 #include <QImage>
 #include <QSize>
 
+#include <cstdint>
+#include <optional>
+#include <string>
+
 namespace app {
 
 class CanvasBuffer {
 public:
+    // What a picture is drawn from: the size, the mapping, the background,
+    // the screen, whether the pattern is drawn over the background at all,
+    // and the settings the pattern is drawn with.
+    struct Key {
+        QSize size;
+        render::CanvasFit fit = render::CanvasFit::Stretch;
+        gdi::Pixel background = 0;
+        gdi::ScreenMetrics screen;
+        bool pattern = true;
+        std::int32_t code = 0, red = 0, green = 0, blue = 0, text = 0, thick = 0;
+        std::string top, bottom;
+        friend bool operator==(const Key& a, const Key& b)
+        {
+            return a.size == b.size && a.fit == b.fit && a.background == b.background &&
+                   a.screen.width == b.screen.width && a.screen.height == b.screen.height &&
+                   a.screen.paletteSize == b.screen.paletteSize && a.pattern == b.pattern &&
+                   a.code == b.code && a.red == b.red && a.green == b.green && a.blue == b.blue &&
+                   a.text == b.text && a.thick == b.thick && a.top == b.top && a.bottom == b.bottom;
+        }
+    };
+    // The key of a picture with the current render::Settings().
+    static Key KeyOf(QSize deviceSize, render::CanvasFit fit, gdi::Pixel background,
+                     gdi::ScreenMetrics screen, bool pattern = true);
+    // A number for the picture of `key`: the same as last time while the key
+    // is the same, a new one when it differs.
+    std::uint64_t PictureNumber(const Key& key);
+
+    // Renders the picture of `key` into the buffer of our own, unless it
+    // holds that picture already. True when it drew.
+    bool RenderOwn(const Key& key);
+    // Renders it into pixels someone else owns (the window's backing store,
+    // a compositor's buffer), unless `alreadyThere` says they hold it. True
+    // when it drew.
+    bool RenderInto(gdi::PixelBuffer target, const Key& key, bool alreadyThere);
+    // Whether the last picture drawn went into `target` and was that of
+    // `key`: pixels nobody else writes to still hold it.
+    bool LastDrew(gdi::PixelBuffer target, const Key& key) const
+    {
+        return lastKey_ == key && lastTarget_ == target.pixels && target_.pixels == target.pixels &&
+               target_.width == target.width && target_.height == target.height &&
+               target_.stride == target.stride;
+    }
+    // How many times a picture was drawn so far.
+    int drawCount() const { return drawCount_; }
+
     // Fills a buffer of `deviceSize` with `background`. The buffer is made
     // anew only when the size differs from the last one.
     void Prepare(QSize deviceSize, gdi::Pixel background);
@@ -43,9 +92,19 @@ public:
     int allocations() const { return allocations_; }
 
 private:
+    void DrawKey(const Key& key);
+
     gdi::Image image_;
     gdi::PixelBuffer target_;
     int allocations_ = 0;
+    int drawCount_ = 0;
+    // What the own buffer holds, if anything; what the last borrowed pixels
+    // were given.
+    std::optional<Key> ownKey_;
+    std::optional<Key> numberedKey_;
+    std::optional<Key> lastKey_;
+    const gdi::Pixel* lastTarget_ = nullptr;
+    std::uint64_t number_ = 0;
 };
 
 }  // namespace app

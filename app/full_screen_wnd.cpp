@@ -1,6 +1,7 @@
 #include "app/full_screen_wnd.h"
 
 #include "app/key_table.h"
+#include "app/platform/device_pixel_layer.h"
 #include "app/screen_metrics.h"
 #include "render/display_settings.h"
 
@@ -12,6 +13,8 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
 
 namespace app {
 
@@ -42,26 +45,82 @@ CFullScreenWnd::CFullScreenWnd(QScreen* screen)
     setWindowState(Qt::WindowFullScreen);
 }
 
+CFullScreenWnd::~CFullScreenWnd() = default;
+
+namespace {
+// Black first: a pattern code without a pattern leaves the window black.
+constexpr gdi::Pixel kBlack = 0xFF000000u;
+}  // namespace
+
 void CFullScreenWnd::paintEvent(QPaintEvent*)
 {
     ++paintCount_;
     const int depth = screen() != nullptr ? screen()->depth() : 0;
-    const gdi::ScreenMetrics metrics = MetricsOfScreenShowing(*this, PaletteSizeForDepth(depth));
+    const int paletteSize = PaletteSizeForDepth(depth);
+    if (PaintThroughLayer(paletteSize)) return;
+    const gdi::ScreenMetrics metrics = MetricsOfScreenShowing(*this, paletteSize);
     const QSize deviceSize = DeviceSize(*this);
+    const auto key = CanvasBuffer::KeyOf(deviceSize, render::CanvasFit::Stretch, kBlack, metrics);
     QPainter painter(this);
-    // Black first: a pattern code without a pattern leaves the window black.
-    constexpr gdi::Pixel kBlack = 0xFF000000u;
     // Where the window system keeps this window's pixels in a buffer of its
     // device size, the pattern is drawn straight into it: no copy on the way
-    // to the screen. Anywhere else (a picture of the widget, another kind of
-    // backing store) it is drawn into a buffer of our own and shown 1:1.
+    // to the screen, and nothing at all while they hold it already. Anywhere
+    // else (a picture of the widget, another kind of backing store) it is
+    // drawn into a buffer of our own when it changes, and shown 1:1.
     if (const auto target = BackingStorePixels(painter, deviceSize)) {
-        buffer_.PrepareBorrowed(*target, kBlack);
-        buffer_.Draw(render::CanvasFit::Stretch, metrics);
+        buffer_.RenderInto(*target, key, buffer_.LastDrew(*target, key));
         return;
     }
-    buffer_.Render(deviceSize, render::CanvasFit::Stretch, kBlack, metrics);
+    buffer_.RenderOwn(key);
     painter.drawImage(QPointF(0, 0), buffer_.Picture(devicePixelRatio()));
+}
+
+bool CFullScreenWnd::PaintThroughLayer(int paletteSize)
+{
+    if (!layerTried_ && windowHandle() != nullptr) {
+        layerTried_ = true;
+        layer_ = DevicePixelLayer::Over(*windowHandle());
+    }
+    if (!screenWatched_ && windowHandle() != nullptr) {
+        screenWatched_ = true;
+        // On another monitor the layer may have another scale, or be needed
+        // where it was not.
+        connect(windowHandle(), &QWindow::screenChanged, this, [this] {
+            layer_.reset();
+            layerTried_ = false;
+            update();
+        });
+    }
+    if (layer_ == nullptr) return false;
+    layer_->SetArea(rect());
+    const QSize deviceSize = layer_->DeviceSize();
+    const QSize screenSize = layer_->ScreenDeviceSize();
+    const gdi::ScreenMetrics metrics{screenSize.width(), screenSize.height(), paletteSize};
+    const auto key = CanvasBuffer::KeyOf(deviceSize, render::CanvasFit::Stretch, kBlack, metrics);
+    bool holds = false;
+    const gdi::PixelBuffer target = layer_->BeginFrame(buffer_.PictureNumber(key), &holds);
+    if (target.pixels == nullptr) {
+        if (layer_->waiting()) {
+            // The compositor still holds every buffer: the picture follows
+            // once it hands one back.
+            QTimer::singleShot(10, this, qOverload<>(&QWidget::update));
+            return true;
+        }
+        layer_.reset();  // no buffer at this size: Qt's own pixels instead
+        return false;
+    }
+    buffer_.RenderInto(target, key, holds);
+    if (layer_->EndFrame()) update();
+    // Qt's own pixels lie beneath the layer, unseen: nothing is drawn there.
+    return true;
+}
+
+void CFullScreenWnd::hideEvent(QHideEvent* event)
+{
+    // Qt lets go of the window's surface when it hides.
+    layer_.reset();
+    layerTried_ = false;
+    QWidget::hideEvent(event);
 }
 
 std::optional<gdi::PixelBuffer> CFullScreenWnd::BackingStorePixels(const QPainter& painter,
@@ -119,6 +178,12 @@ void CFullScreenWnd::closeEvent(QCloseEvent* event)
 
 void CFullScreenWnd::RedrawPattern()
 {
+    // Through the layer the new picture goes straight to the compositor:
+    // Qt's own pixels beneath it, unseen, need no repaint and no flush.
+    if (layer_ != nullptr && isVisible()) {
+        ++paintCount_;
+        if (PaintThroughLayer(PaletteSizeForDepth(screen() != nullptr ? screen()->depth() : 0))) return;
+    }
     update();
 }
 

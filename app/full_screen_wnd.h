@@ -5,12 +5,15 @@
 #include "app/canvas_buffer.h"
 #include "app/pattern_window.h"
 
+#include <memory>
 #include <optional>
 
 class QPainter;
 class QScreen;
 
 namespace app {
+
+class DevicePixelLayer;
 
 class CFullScreenWnd : public PatternWindow {
     Q_OBJECT
@@ -26,6 +29,10 @@ public:
 
     const CanvasBuffer& buffer() const { return buffer_; }
     int paintCount() const { return paintCount_; }
+    // The layer that shows the pattern at the output's device pixels, where
+    // Qt's own pixels would be resampled; null elsewhere.
+    const DevicePixelLayer* layer() const { return layer_.get(); }
+    ~CFullScreenWnd() override;
 
 signals:
     // A key changed the display settings.
@@ -39,6 +46,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     explicit CFullScreenWnd(QScreen* screen);
@@ -49,7 +57,14 @@ private:
     std::optional<gdi::PixelBuffer> BackingStorePixels(const QPainter& painter,
                                                        QSize deviceSize) const;
 
+    // Shows the pattern through the device-pixel layer; false where there is
+    // none.
+    bool PaintThroughLayer(int paletteSize);
+
     CanvasBuffer buffer_;
+    std::unique_ptr<DevicePixelLayer> layer_;
+    bool layerTried_ = false;
+    bool screenWatched_ = false;
     int paintCount_ = 0;
 };
 

@@ -4,6 +4,7 @@
 #include "app/dialogs/dialogs.h"
 #include "app/full_screen_wnd.h"
 #include "app/key_table.h"
+#include "app/platform/device_pixel_layer.h"
 #include "app/screen_metrics.h"
 #include "render/display_settings.h"
 
@@ -13,6 +14,8 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
 
 namespace app {
 namespace {
@@ -42,6 +45,8 @@ CQuelvarinView::CQuelvarinView(QWidget* parent)
     setAttribute(Qt::WA_NoSystemBackground);
     setMinimumSize(1, 1);
 }
+
+CQuelvarinView::~CQuelvarinView() = default;
 
 void CQuelvarinView::SetDepthProbe(DepthProbe probe)
 {
@@ -155,14 +160,69 @@ void CQuelvarinView::paintEvent(QPaintEvent*)
     window()->setWindowTitle(QStringLiteral("Quelvarin"));
 
     const int paletteSize = PaletteSizeForDepth(depthProbe_(*this));
-    buffer_.Prepare(DeviceSize(*this), ToPixel(palette().color(QPalette::Base)));
+    const gdi::Pixel background = ToPixel(palette().color(QPalette::Base));
     // While the low-colour warning is due or open, the background alone
     // shows behind it; the pattern follows once it has been closed.
-    if (!LowColourWarningDue(paletteSize)) {
-        buffer_.Draw(render::CanvasFit::KeepAspect, MetricsOfScreenShowing(*this, paletteSize));
-    }
+    const bool pattern = !LowColourWarningDue(paletteSize);
+    if (PaintThroughLayer(paletteSize, background, pattern)) return;
+    // The picture is drawn when it changes; a paint that changes nothing
+    // copies it.
+    buffer_.RenderOwn(CanvasBuffer::KeyOf(DeviceSize(*this), render::CanvasFit::KeepAspect, background,
+                                          MetricsOfScreenShowing(*this, paletteSize), pattern));
     QPainter painter(this);
     painter.drawImage(QPointF(0, 0), buffer_.Picture(devicePixelRatio()));
+}
+
+bool CQuelvarinView::PaintThroughLayer(int paletteSize, gdi::Pixel background, bool pattern)
+{
+    QWindow* shown = window()->windowHandle();
+    if (shown == nullptr) return false;
+    if (!layerTried_) {
+        layerTried_ = true;
+        layer_ = DevicePixelLayer::Over(*shown);
+    }
+    if (!screenWatched_) {
+        screenWatched_ = true;
+        // On another monitor the layer may have another scale, or be needed
+        // where it was not.
+        connect(shown, &QWindow::screenChanged, this, [this] {
+            layer_.reset();
+            layerTried_ = false;
+            update();
+        });
+    }
+    if (layer_ == nullptr) return false;
+    // The window's surface begins at its decoration, where Qt draws one.
+    const QPoint origin = mapTo(window(), QPoint(0, 0)) +
+                          QPoint(shown->frameMargins().left(), shown->frameMargins().top());
+    layer_->SetArea(QRect(origin, size()));
+    const QSize screenSize = layer_->ScreenDeviceSize();
+    const auto key = CanvasBuffer::KeyOf(layer_->DeviceSize(), render::CanvasFit::KeepAspect, background,
+                                         {screenSize.width(), screenSize.height(), paletteSize}, pattern);
+    bool holds = false;
+    const gdi::PixelBuffer target = layer_->BeginFrame(buffer_.PictureNumber(key), &holds);
+    if (target.pixels == nullptr) {
+        if (layer_->waiting()) {
+            // The compositor still holds every buffer: the picture follows
+            // once it hands one back.
+            QTimer::singleShot(10, this, qOverload<>(&QWidget::update));
+            return true;
+        }
+        layer_.reset();  // no buffer at this size: Qt's own pixels instead
+        return false;
+    }
+    buffer_.RenderInto(target, key, holds);
+    if (layer_->EndFrame()) update();
+    // Qt's own pixels lie beneath the layer, unseen: nothing is drawn there.
+    return true;
+}
+
+void CQuelvarinView::hideEvent(QHideEvent* event)
+{
+    // Qt lets go of the window's surface when it hides.
+    layer_.reset();
+    layerTried_ = false;
+    QWidget::hideEvent(event);
 }
 
 bool CQuelvarinView::LowColourWarningDue(int paletteSize)

@@ -7,16 +7,20 @@
 #include "app/pattern_window.h"
 
 #include <functional>
+#include <memory>
 
 class QScreen;
 
 namespace app {
+
+class DevicePixelLayer;
 
 class CQuelvarinView : public PatternWindow {
     Q_OBJECT
 
 public:
     explicit CQuelvarinView(QWidget* parent = nullptr);
+    ~CQuelvarinView() override;
 
     // The colour depth of the display, in bits per pixel: 4 or 8 make a
     // 16- or 256-entry palette display, which the first paint warns about.
@@ -36,6 +40,9 @@ public:
 
     const CanvasBuffer& buffer() const { return buffer_; }
     int paintCount() const { return paintCount_; }
+    // The layer that shows the view at the output's device pixels, where
+    // Qt's own pixels would be resampled; null elsewhere.
+    const DevicePixelLayer* layer() const { return layer_.get(); }
 
 signals:
     // A command or key changed the display settings (or may have).
@@ -45,6 +52,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void OnPatternKey(int vk) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     // The low-colour check of a paint on a display with `paletteSize`
@@ -52,12 +60,18 @@ private:
     bool LowColourWarningDue(int paletteSize);
     void ShowLowColourWarning();
     void Repaint();
+    // Shows the view through the device-pixel layer; false where there is
+    // none.
+    bool PaintThroughLayer(int paletteSize, gdi::Pixel background, bool pattern);
     // The full-screen windows over `screens`, acting as one; the keyboard
     // goes to the last.
     void OpenFullScreenOn(const QList<QScreen*>& screens);
 
     DepthProbe depthProbe_;
     CanvasBuffer buffer_;
+    std::unique_ptr<DevicePixelLayer> layer_;
+    bool layerTried_ = false;
+    bool screenWatched_ = false;
     bool warningOpen_ = false;
     int paintCount_ = 0;
 };

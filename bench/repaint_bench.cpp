@@ -15,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 namespace {
 
 // The screen as wide as the benchmark's first argument, in device pixels.
@@ -43,9 +45,10 @@ void BM_DrawPatternAlone(benchmark::State& state)
     }
 }
 
-// A whole repaint of the full-screen window: the paint event, which fills
-// the buffer, runs DrawPattern and draws the buffer into the window's
-// backing store, and the flush that hands the pixels to the window system.
+// A whole repaint of the full-screen window after a key changed the
+// settings: the paint event, which fills the window's backing store and runs
+// DrawPattern into it, and the flush that hands the pixels to the window
+// system.
 void BM_FullScreenRepaint(benchmark::State& state)
 {
     render::Settings().pattern = static_cast<std::int32_t>(state.range(1));
@@ -55,9 +58,16 @@ void BM_FullScreenRepaint(benchmark::State& state)
     if (window->buffer().size() != screen->size()) {
         state.SkipWithError("the full-screen window is not the screen's size");
     }
+    // A paint that changes nothing draws nothing, so each one follows a
+    // change of settings: the top caption, between two of the same length,
+    // which costs DrawPattern nothing more.
+    const std::string captions[] = {"Quelvarin", "Quelvarim"};
+    int turn = 0;
     for (auto _ : state) {
+        render::Settings().topCaption = captions[turn ^= 1];
         window->repaint();
     }
+    render::Settings().topCaption = captions[0];
     delete window;
 }
 

@@ -33,5 +33,12 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Found at run time rather than linked: the Arial-compatible face, Qt's
 # platform plugins for X11 and for Wayland, and the keyboard layouts.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fontconfig, qt6-qpa-plugins, qt6-wayland, xkb-data")
+# The Wayland device-pixel layer asks Qt's platform native interface, a
+# private part of Qt, for the window's surface: the program needs the very Qt
+# it was built with, as Debian's packages that use it say.
+if(QUELVARIN_BUILD_APP)
+  find_package(Qt6 QUIET COMPONENTS Core)
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", qt6-base-abi (= ${Qt6Core_VERSION})")
+endif()
 set(CPACK_PACKAGE_INSTALL_DIRECTORY quelvarin)
 include(CPack)

@@ -41,6 +41,12 @@ std::string ResamplingNote(const QWidget& window)
     if (std::abs(drawn.width() - mode.width()) <= slack &&
         std::abs(drawn.height() - mode.height()) <= slack)
         return {};
+    // Where the compositor takes a buffer at the output's own pixels, the
+    // device-pixel layer shows full screen exactly; the view is exact only
+    // where the compositor puts the window on whole device pixels, which a
+    // Wayland client cannot see.
+    if (wayland.offersViewporter())
+        return "The desktop scales this monitor by a fraction: the view may be resampled; full screen is exact.";
     return "The desktop scales this monitor by a fraction: its pixels are resampled, not exact.";
 }
 

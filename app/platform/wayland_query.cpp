@@ -33,6 +33,7 @@ void WaylandQuery::Global(void* data, wl_registry* registry, uint32_t name, cons
                           uint32_t version)
 {
     auto* self = static_cast<WaylandQuery*>(data);
+    if (std::strcmp(interface, "wp_viewporter") == 0) self->viewporter_ = true;
     if (std::strcmp(interface, wl_seat_interface.name) == 0 && self->seat_ == nullptr) {
         self->seat_ = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
         wl_seat_add_listener(self->seat_, &kSeat, self);

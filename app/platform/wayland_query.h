@@ -40,6 +40,9 @@ public:
     // a new keyboard map came.
     bool ReadKeymapChanges();
     const std::vector<std::unique_ptr<WaylandOutput>>& outputs() const { return outputs_; }
+    // Whether the compositor offers wp_viewporter, which the device-pixel
+    // layer needs.
+    bool offersViewporter() const { return viewporter_; }
 
 private:
     static void Global(void* data, wl_registry* registry, uint32_t name, const char* interface,
@@ -72,6 +75,7 @@ private:
     wl_registry* registry_ = nullptr;
     wl_seat* seat_ = nullptr;
     bool hasKeyboard_ = false;
+    bool viewporter_ = false;
     wl_keyboard* keyboard_ = nullptr;
     std::string keymap_;
     bool keymapChanged_ = false;

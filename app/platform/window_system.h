@@ -3,7 +3,8 @@
 // never look at the window system themselves. Each job has its own file
 // here: display_choice.cpp (with platform_plugins.cpp), lock_keys.cpp,
 // keyboard_map.cpp and resampling_note.cpp, with wayland_query.cpp for the
-// compositor's answers that Qt does not pass on.
+// compositor's answers that Qt does not pass on. The pattern windows show
+// their pixels at a fractional Wayland scale through device_pixel_layer.h.
 #pragma once
 
 #include <optional>

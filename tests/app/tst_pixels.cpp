@@ -48,6 +48,7 @@ private slots:
     void viewBufferHasDeviceSize_data();
     void viewBufferHasDeviceSize();
     void repaintKeepsTheBuffer();
+    void paintThatChangesNothingDrawsNothing();
     void viewDrawsAnewOnAnotherMonitor_data();
     void viewDrawsAnewOnAnotherMonitor();
     void fullScreenCoversTheMonitor_data();
@@ -199,6 +200,50 @@ void TestPixels::viewDrawsAnewOnAnotherMonitor()
                         device.width() * 4) == 0,
                  qPrintable(QStringLiteral("row %1 differs").arg(y)));
     }
+}
+
+// The pattern is drawn when the settings, the size or the screen change; a
+// paint that changes nothing copies the picture (the view) or leaves it
+// where it is (full screen, in its backing store), and shows the same pixels.
+void TestPixels::paintThatChangesNothingDrawsNothing()
+{
+    render::Settings().pattern = render::PATTERN_GRID;
+    QWidget mainWindow;
+    auto* view = new CQuelvarinView(&mainWindow);
+    ShowOn(mainWindow, ScreenNamed("h768"), QSize(300, 200));
+    view->resize(300, 200);
+    QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
+    QTRY_VERIFY(view->paintCount() > 0);
+    const QImage before = view->buffer().Picture(1.0).copy();
+    int draws = view->buffer().drawCount();
+    for (int i = 0; i < 3; ++i) view->repaint();
+    QCOMPARE(view->buffer().drawCount(), draws);
+    QCOMPARE(view->grab().toImage().convertToFormat(QImage::Format_RGB32), before);
+
+    // A key, a new size: drawn once each.
+    QTest::keyClick(view, Qt::Key_F5);
+    view->repaint();
+    QCOMPARE(view->buffer().drawCount(), ++draws);
+    QVERIFY(view->buffer().Picture(1.0) != before);
+    view->resize(320, 200);
+    view->repaint();
+    QCOMPARE(view->buffer().drawCount(), ++draws);
+
+    view->OpenFullScreen();
+    CFullScreenWnd* window = FullScreenWindows().value(0);
+    QVERIFY(window != nullptr);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTRY_VERIFY(window->paintCount() > 0);
+    const int fullScreenDraws = window->buffer().drawCount();
+    const int paints = window->paintCount();
+    for (int i = 0; i < 3; ++i) window->repaint();
+    QVERIFY(window->paintCount() >= paints + 3);
+    QCOMPARE(window->buffer().drawCount(), fullScreenDraws);
+    QTest::keyClick(window, Qt::Key_R);  // the red channel off
+    QTRY_COMPARE(window->buffer().drawCount(), fullScreenDraws + 1);
+    window->close();
+    QTRY_VERIFY(FullScreenWindows().isEmpty());
+    render::Settings().redMask = 255;
 }
 
 void TestPixels::fullScreenCoversTheMonitor_data()

@@ -1,0 +1,242 @@
+#!/usr/bin/env bash
+# End-to-end test of the real program as a native Wayland client under KWin's
+# virtual back end, at fractional output scales, with no X display at all.
+#
+#   kwin_e2e.sh QUELVARIN QUELVARIN_RENDER one SCALE WxH CASE...
+#   kwin_e2e.sh QUELVARIN QUELVARIN_RENDER two-outputs
+#   kwin_e2e.sh QUELVARIN QUELVARIN_RENDER run SCALE WxH COMMAND...
+#
+# `one` starts one KWin with one output of WxH logical pixels at SCALE and,
+# for each CASE (a pattern name, `:thick` after it for thick lines), runs
+# `quelvarin --fullscreen --pattern P` and compares KWin's screenshot of the
+# output at its own device pixels with quelvarin-render at that size, pixel
+# for pixel. The CASE `view` compares the main window's view instead, where
+# KWin puts it. `two-outputs` starts two outputs of 1920 x 1080 device pixels,
+# sets the second to scale 1.5 with kscreen-doctor, and does the same on the
+# second output with --screen naming it, and on both at once with --screen
+# all. `run` runs COMMAND (a Qt test) as a Wayland client of a KWin with one
+# output at SCALE, and passes on its exit status.
+#
+# KWin's binary carries file capabilities, which a sandbox may refuse to run;
+# a copy (cp drops them) runs anywhere, and it must still be called
+# kwin_wayland for KWin to find its own platform plugins. Screenshots come
+# from KWin's org.kde.KWin.ScreenShot2 D-Bus interface (kwin_screenshot.py),
+# so everything runs inside a D-Bus session of its own.
+set -euo pipefail
+
+if [ -z "${QUELVARIN_KWIN_SESSION:-}" ]; then
+  command -v dbus-run-session >/dev/null || { echo "FAIL: dbus-run-session is not installed (scripts/setup installs it)" >&2; exit 1; }
+  exec env QUELVARIN_KWIN_SESSION=1 dbus-run-session -- "$0" "$@"
+fi
+
+quelvarin=$(realpath "$1")
+render=$(realpath "$2")
+mode=$3
+here=$(cd "$(dirname "$0")" && pwd)
+
+. "$here/lib.sh"
+require_tools kwin_wayland compare convert
+[ -x /usr/bin/python3 ] && /usr/bin/python3 -c 'import dbus' 2>/dev/null ||
+  fail "python3-dbus is not installed (scripts/setup installs it)"
+e2e_begin  # XDG_RUNTIME_DIR: a fresh folder of mode 0700
+unset DISPLAY WAYLAND_DISPLAY
+# KWin's and Qt's configuration and caches stay in the work folder.
+export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME"
+
+kwin_pid=""
+trap '[ -n "$kwin_pid" ] && kill "$kwin_pid" 2>/dev/null; e2e_cleanup' EXIT
+
+socket="quelvarin-kwin-$$"
+mkdir "$work/bin"
+cp "$(command -v kwin_wayland)" "$work/bin/kwin_wayland"
+
+# Starts KWin with $1 outputs of $2 x $3 logical pixels at scale $4, and
+# waits until it takes screenshots.
+start_kwin() {
+  KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 "$work/bin/kwin_wayland" --virtual --width "$2" \
+    --height "$3" --scale "$4" --output-count "$1" --socket "$socket" --no-lockscreen \
+    --no-global-shortcuts --no-kactivities >"$work/kwin.log" 2>&1 &
+  kwin_pid=$!
+  for _ in $(seq 150); do
+    kill -0 "$kwin_pid" 2>/dev/null || { cat "$work/kwin.log" >&2; fail "kwin_wayland did not start"; }
+    if [ -S "$XDG_RUNTIME_DIR/$socket" ] &&
+      "$here/kwin_screenshot.py" "$(first_output)" "$work/probe.rgb" >/dev/null 2>&1; then
+      return 0
+    fi
+    sleep 0.2
+  done
+  cat "$work/kwin.log" >&2
+  fail "kwin_wayland takes no screenshots"
+}
+
+# The outputs, one line each: NAME WIDTHxHEIGHT (device pixels) SCALE.
+outputs() {
+  WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland kscreen-doctor -o 2>/dev/null |
+    sed 's/\x1b\[[0-9;]*m//g' |
+    sed -n 's/^Output: [0-9]* \([^ ]*\) .*Modes: .*[0-9]*:\([0-9]*x[0-9]*\)@[0-9]*\*.*Scale: \([0-9.]*\).*/\1 \2 \3/p'
+}
+first_output() { echo "Virtual-0"; }
+
+app_env=(-u DISPLAY -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE WAYLAND_DISPLAY="$socket")
+
+# Takes screenshots of output $1 until one shows exactly image $2 of $3
+# device pixels, for up to 10 s; fails with the last count of differing
+# pixels.
+expect_output() {
+  local output=$1 expected=$2 size=$3 what=$4 differing="no screenshot" shot_size
+  for _ in $(seq 40); do
+    kill -0 "$app_pid" 2>/dev/null || { cat "$work/stderr" >&2; fail "$what: quelvarin ended"; }
+    if shot_size=$("$here/kwin_screenshot.py" "$output" "$work/shot.rgb" 2>"$work/shot.err"); then
+      [ "$shot_size" = "$size" ] || fail "$what: the screenshot of $output is $shot_size, not $size"
+      differing=$(compare -metric AE -size "$size" -depth 8 "rgb:$work/shot.rgb" "$expected" null: 2>&1 || true)
+      [ "$differing" = 0 ] && return 0
+    fi
+    sleep 0.25
+  done
+  fail "$what: output $output differs from quelvarin-render at $size in $differing pixels"
+}
+
+# Settings files: the grid, the usual captions, text shown, thin (or thick)
+# lines.
+settings_with_lines() {
+  printf '\x02\x00\x00\x00\x09Quelvarin\x0e\xa9Vorandelkisto\x09Quelvarin\x0e\xa9Vorandelkisto\x01\x00\x00\x00'
+  if [ "$1" = thick ]; then printf '\x01\x00\x00\x00'; else printf '\x00\x00\x00\x00'; fi
+}
+
+# Runs `quelvarin --fullscreen --pattern P` (with any options after the
+# case) for case $1 and compares the outputs in $2 (separated by commas), of
+# device size $3 each.
+full_screen_case() {
+  local case=$1 outputs=$2 size=$3 output
+  shift 3
+  local pattern=${case%%:*} lines=thin render_options=()
+  [ "$case" != "${case%:thick}" ] && { lines=thick; render_options=(--thick-lines); }
+  "$render" --size "$size" "${render_options[@]}" "$pattern" "$work/expected.png"
+  rm -rf "$work/run"
+  mkdir "$work/run"
+  settings_with_lines "$lines" >"$work/run/settings.dat"
+  start_quelvarin "$work/run" "$@" --fullscreen --pattern "$pattern"
+  for output in ${outputs//,/ }; do
+    expect_output "$output" "$work/expected.png" "$size" "quelvarin $* --fullscreen --pattern $pattern ($lines lines) on $output"
+  done
+  kill "$app_pid"
+  wait "$app_pid" 2>/dev/null || true
+  app_pid=""
+  ! grep -q '^quelvarin:' "$work/stderr" || fail "quelvarin said: $(grep '^quelvarin:' "$work/stderr")"
+}
+
+# The view of the main window on output $1 of device size $2, showing the
+# grid: its rectangle in the screenshot, as WxH+X+Y. The desktop and the
+# canvas are black, the window's bars light and the view's own background
+# white: the view begins at the window's left edge on the first row that is
+# black there, spans the window's width (that of its menu bar, its first
+# row), and ends where its white right-hand side does.
+find_view() {
+  /usr/bin/python3 - "$work/shot.rgb" "$2" <<'PY'
+import sys
+data = open(sys.argv[1], "rb").read()
+width, height = (int(n) for n in sys.argv[2].split("x"))
+def px(x, y):
+    i = (y * width + x) * 3
+    return tuple(data[i:i + 3])
+black, white = (0, 0, 0), (255, 255, 255)
+# The window's first row is its menu bar, which spans it.
+column = width // 2
+first = next((y for y in range(height) if px(column, y) != black), None)
+if first is None:
+    sys.exit(1)
+lit = [x for x in range(width) if px(x, first + 1) != black]
+left, right = lit[0], lit[-1] + 1
+top = next((y for y in range(first, height) if px(left, y) == black), None)
+if top is None:
+    sys.exit(1)
+bottom = next((y for y in range(top, height) if px(right - 1, y) != white), height)
+print(f"{right - left}x{bottom - top}+{left}+{top}")
+PY
+}
+
+# Starts `quelvarin --pattern grid` with its main window on output $1 of
+# device size $2, and compares its view with quelvarin-render's picture of
+# the view at that size, pixel for pixel.
+view_case() {
+  local output=$1 size=$2 differing="no screenshot" view=""
+  rm -rf "$work/run"
+  mkdir "$work/run"
+  settings_with_lines thin >"$work/run/settings.dat"
+  start_quelvarin "$work/run" --pattern grid
+  for _ in $(seq 40); do
+    kill -0 "$app_pid" 2>/dev/null || { cat "$work/stderr" >&2; fail "quelvarin --pattern grid ended"; }
+    if "$here/kwin_screenshot.py" "$output" "$work/shot.rgb" >/dev/null 2>&1 &&
+      view=$(find_view "$output" "$size"); then
+      "$render" --size "${view%%+*}" --screen-width "${size%x*}" --keep-aspect grid "$work/view.png"
+      differing=$(convert -size "$size" -depth 8 "rgb:$work/shot.rgb" -crop "$view" +repage png:- |
+        compare -metric AE - "$work/view.png" null: 2>&1 || true)
+      [ "$differing" = 0 ] && break
+    fi
+    sleep 0.25
+  done
+  [ "$differing" = 0 ] || fail "the view ($view) differs from quelvarin-render in $differing pixels"
+  echo "the view: $view device pixels on $output, exact"
+  kill "$app_pid"
+  wait "$app_pid" 2>/dev/null || true
+  app_pid=""
+}
+
+case $mode in
+one)
+  scale=$4
+  logical=$5
+  shift 5
+  width=${logical%x*}
+  height=${logical#*x}
+  start_kwin 1 "$width" "$height" "$scale"
+  device="$(awk -v w="$width" -v s="$scale" 'BEGIN { printf "%d", w * s + 0.5 }')x$(awk -v h="$height" -v s="$scale" 'BEGIN { printf "%d", h * s + 0.5 }')"
+  for case in "$@"; do
+    if [ "$case" = view ]; then
+      view_case "$(first_output)" "$device"
+    else
+      full_screen_case "$case" "$(first_output)" "$device"
+    fi
+  done
+  echo "PASS (scale $scale, $logical logical, $device device pixels: $*)"
+  ;;
+two-outputs)
+  require_tools kscreen-doctor
+  start_kwin 2 1920 1080 1
+  WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland kscreen-doctor output.2.scale.1.5 >"$work/kscreen.log" 2>&1 ||
+    { cat "$work/kscreen.log" >&2; fail "kscreen-doctor could not set the second output's scale"; }
+  for _ in $(seq 50); do
+    outputs >"$work/outputs"
+    [ "$(sed -n 2p "$work/outputs" | cut -d' ' -f3)" = 1.5 ] && break
+    sleep 0.2
+  done
+  second=$(sed -n 2p "$work/outputs")
+  [ "$(echo "$second" | cut -d' ' -f3)" = 1.5 ] || fail "the second output is not at scale 1.5: $(cat "$work/outputs")"
+  name=$(echo "$second" | cut -d' ' -f1)
+  for case in grid-circle testcard; do
+    full_screen_case "$case" "$name" 1920x1080 --screen "$name"
+  done
+  # Every output at once, each at its own scale.
+  all=$(cut -d' ' -f1 "$work/outputs" | paste -sd,)
+  for case in sweep testcard:thick; do
+    full_screen_case "$case" "$all" 1920x1080 --screen all
+  done
+  echo "PASS (two outputs, $name at 1.5; --screen all on $all)"
+  ;;
+run)
+  scale=$4
+  logical=$5
+  shift 5
+  start_kwin 1 "${logical%x*}" "${logical#*x}" "$scale"
+  status=0
+  # Under the sanitizers: libwayland-client has no frame pointers, so only
+  # the slow unwinder sees who made a Wayland object that was never freed.
+  [ -z "${ASAN_OPTIONS:-}" ] || export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"
+  env -u DISPLAY WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland "$@" || status=$?
+  exit "$status"
+  ;;
+*)
+  fail "unknown mode $mode"
+  ;;
+esac
