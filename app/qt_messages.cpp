@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 
 namespace app {
@@ -16,6 +17,20 @@ namespace {
 
 // Qt's messages while it starts, at most this many bytes of them.
 constexpr std::size_t kHeldBack = 2000;
+
+// Messages after which Qt's platforms end the program at once with _exit,
+// which runs no exit handler: the Wayland connection broke.
+constexpr std::string_view kLastWords[] = {
+    "The Wayland connection broke",
+    "The Wayland connection experienced a fatal error",
+};
+
+bool IsLastWord(const QString& message)
+{
+    for (const std::string_view words : kLastWords)
+        if (message.startsWith(QLatin1String(words.data(), qsizetype(words.size())))) return true;
+    return false;
+}
 
 // A message handler is a plain function, so what it keeps lives here. It
 // is never destroyed: Qt may send messages, and the program may exit, while
@@ -64,6 +79,17 @@ void Handler(QtMsgType type, const QMessageLogContext& context, const QString& m
             ::_exit(1);
         }
         if (s.warnings.size() < kHeldBack) s.warnings += line.substr(0, kHeldBack) + "\n";
+        if (IsLastWord(message)) {
+            EndStart("");
+            std::fflush(stderr);
+            s.starting = false;  // Qt leaves now; nothing more is held back
+            s.warnings.clear();
+        }
+        return;
+    }
+    if (IsLastWord(message)) {
+        std::fprintf(stderr, "quelvarin: the display went away: %s\n", line.c_str());
+        std::fflush(stderr);
         return;
     }
     std::fprintf(stderr, "%s\n", line.c_str());

@@ -355,9 +355,23 @@ one_connection_wayland() {
   for _ in $(seq 50); do [ -S "$XDG_RUNTIME_DIR/quelvarin-once-$$" ] && return 0; sleep 0.1; done
   return 1
 }
+# Whether Qt's own connection finds the socket gone or the compositor
+# hanging up depends on when the stand-in ends: either is one line.
 row wayland-gone-during-start 'grid_settings >settings.dat; one_connection_wayland; app_env=(-u DISPLAY QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=quelvarin-once-$$)' \
-  'none' 1 "quelvarin: Qt could not start: Failed to create wl_display" \
-  '{ kill "$proxy" 2>/dev/null; rm -f "$XDG_RUNTIME_DIR/quelvarin-once-$$"; true; } && holds settings.dat grid_settings && only settings.dat'
+  'none' 1 "quelvarin: " \
+  '{ kill "$proxy" 2>/dev/null; rm -f "$XDG_RUNTIME_DIR/quelvarin-once-$$"; true; } && grep -E "^quelvarin: .*(Failed to create wl_display|The Wayland connection broke)" "$work/stderr" >/dev/null && holds settings.dat grid_settings && only settings.dat'
+# A compositor that takes every connection and hangs up at once: Qt ends
+# the program itself, with _exit, while it starts or just after, and still
+# one line says why.
+hanging_up_wayland() {
+  timeout 60 socat UNIX-LISTEN:"$XDG_RUNTIME_DIR/quelvarin-hangs-up-$$",fork OPEN:/dev/null >/dev/null 2>&1 &
+  proxy=$!
+  for _ in $(seq 50); do [ -S "$XDG_RUNTIME_DIR/quelvarin-hangs-up-$$" ] && return 0; sleep 0.1; done
+  return 1
+}
+row wayland-hangs-up-during-start 'grid_settings >settings.dat; hanging_up_wayland; app_env=(-u DISPLAY QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=quelvarin-hangs-up-$$)' \
+  'none' 1 "The Wayland connection broke" \
+  '{ kill "$proxy" 2>/dev/null; rm -f "$XDG_RUNTIME_DIR/quelvarin-hangs-up-$$"; true; } && holds settings.dat grid_settings && only settings.dat'
 # A platform plugin folder without plugins: Qt still finds its own.
 row empty-platform-plugin-folder 'grid_settings >settings.dat; mkdir -p "$work/no-plugins"; app_env=(QT_QPA_PLATFORM=xcb QT_QPA_PLATFORM_PLUGIN_PATH="$work/no-plugins")' \
   'main+F5' 0 '' \
