@@ -4,7 +4,7 @@
 #include "settings/settings_codec.h"
 #include "settings/settings_file.h"
 
-#include <sys/mman.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -49,16 +49,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // Loading the same bytes from a file, read piecewise, ends the same way.
-    const int fd = ::memfd_create("settings.dat", MFD_CLOEXEC);
-    if (fd < 0) return 0;
+    // The loader walks the path name by name, so the file is a real one in a
+    // folder of the fuzzer's own.
+    static const std::string folder = [] {
+        static char name[] = "/tmp/quelvarin-fuzz-XXXXXX";
+        Check(::mkdtemp(name) != nullptr);
+        std::atexit([] {
+            ::unlink((std::string(name) + "/settings.dat").c_str());
+            ::rmdir(name);
+        });
+        return std::string(name);
+    }();
+    const std::string file = folder + "/settings.dat";
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    Check(fd >= 0);
     for (std::size_t written = 0; written < size;) {
         const ssize_t n = ::write(fd, data + written, size - written);
         Check(n > 0);
         written += static_cast<std::size_t>(n);
     }
-    render::DisplaySettings loaded;
-    const settings::LoadResult result = settings::LoadSettings("/proc/self/fd/" + std::to_string(fd), loaded);
     ::close(fd);
+    render::DisplaySettings loaded;
+    const settings::LoadResult result = settings::LoadSettings(file, loaded);
     Check(result.status == (error ? settings::LoadResult::Status::Damaged : settings::LoadResult::Status::Loaded));
     Check(SameFields(loaded, decoded));
     return 0;
