@@ -64,7 +64,10 @@ public:
 
     ~KeptKeymap() override
     {
-        if (xkbEvent_ >= 0) QCoreApplication::instance()->removeNativeEventFilter(this);
+        // Deleted as a child of the application, once QCoreApplication::instance()
+        // is null: the application's filters go with it then.
+        if (xkbEvent_ >= 0 && QCoreApplication::instance() != nullptr)
+            QCoreApplication::instance()->removeNativeEventFilter(this);
     }
 
     // The one kept with the application, made at its first use.

@@ -18,6 +18,7 @@ struct FakeWaylandSeat::State {
     wl_display* display = nullptr;
     wl_global* seat = nullptr;
     int wake = -1;  // an eventfd: a new keymap waits to be sent
+    wl_event_source* wakeSource = nullptr;
     std::thread thread;
     std::atomic<bool> stop{false};
     std::mutex mutex;
@@ -96,7 +97,7 @@ FakeWaylandSeat::FakeWaylandSeat(const std::string& name, std::string keymap)
     s.seat = wl_global_create(s.display, &wl_seat_interface, 1, &s, State::BindSeat);
     s.wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     wl_event_loop* loop = wl_display_get_event_loop(s.display);
-    wl_event_loop_add_fd(loop, s.wake, WL_EVENT_READABLE, State::Woken, &s);
+    s.wakeSource = wl_event_loop_add_fd(loop, s.wake, WL_EVENT_READABLE, State::Woken, &s);
     s.thread = std::thread([&s, loop] {
         while (!s.stop) {
             wl_event_loop_dispatch(loop, 20);
@@ -111,6 +112,8 @@ FakeWaylandSeat::~FakeWaylandSeat()
     if (s.display == nullptr) return;
     s.stop = true;
     s.thread.join();
+    // Destroying the display does not free a source still in its loop.
+    if (s.wakeSource != nullptr) wl_event_source_remove(s.wakeSource);
     wl_display_destroy_clients(s.display);
     wl_display_destroy(s.display);
     close(s.wake);
