@@ -77,50 +77,8 @@ void CFullScreenWnd::paintEvent(QPaintEvent*)
 
 bool CFullScreenWnd::PaintThroughLayer(int paletteSize)
 {
-    if (!layerTried_ && windowHandle() != nullptr) {
-        layerTried_ = true;
-        layer_ = DevicePixelLayer::Over(*windowHandle());
-    }
-    if (!screenWatched_ && windowHandle() != nullptr) {
-        screenWatched_ = true;
-        // On another monitor the layer may have another scale, or be needed
-        // where it was not.
-        connect(windowHandle(), &QWindow::screenChanged, this, [this] {
-            layer_.reset();
-            layerTried_ = false;
-            update();
-        });
-    }
-    if (layer_ == nullptr) return false;
-    layer_->SetArea(rect());
-    const QSize deviceSize = layer_->DeviceSize();
-    const QSize screenSize = layer_->ScreenDeviceSize();
-    const gdi::ScreenMetrics metrics{screenSize.width(), screenSize.height(), paletteSize};
-    const auto key = CanvasBuffer::KeyOf(deviceSize, render::CanvasFit::Stretch, kBlack, metrics);
-    bool holds = false;
-    const gdi::PixelBuffer target = layer_->BeginFrame(buffer_.PictureNumber(key), &holds);
-    if (target.pixels == nullptr) {
-        if (layer_->waiting()) {
-            // The compositor still holds every buffer: the picture follows
-            // once it hands one back.
-            QTimer::singleShot(10, this, qOverload<>(&QWidget::update));
-            return true;
-        }
-        layer_.reset();  // no buffer at this size: Qt's own pixels instead
-        return false;
-    }
-    buffer_.RenderInto(target, key, holds);
-    if (layer_->EndFrame()) update();
-    // Qt's own pixels lie beneath the layer, unseen: nothing is drawn there.
-    return true;
-}
-
-void CFullScreenWnd::hideEvent(QHideEvent* event)
-{
-    // Qt lets go of the window's surface when it hides.
-    layer_.reset();
-    layerTried_ = false;
-    QWidget::hideEvent(event);
+    return PatternWindow::PaintThroughLayer(windowHandle(), rect(), buffer_, render::CanvasFit::Stretch,
+                                            kBlack, paletteSize);
 }
 
 std::optional<gdi::PixelBuffer> CFullScreenWnd::BackingStorePixels(const QPainter& painter,
@@ -180,7 +138,7 @@ void CFullScreenWnd::RedrawPattern()
 {
     // Through the layer the new picture goes straight to the compositor:
     // Qt's own pixels beneath it, unseen, need no repaint and no flush.
-    if (layer_ != nullptr && isVisible()) {
+    if (layer() != nullptr && isVisible()) {
         ++paintCount_;
         if (PaintThroughLayer(PaletteSizeForDepth(screen() != nullptr ? screen()->depth() : 0))) return;
     }

@@ -13,8 +13,6 @@ class QScreen;
 
 namespace app {
 
-class DevicePixelLayer;
-
 class CFullScreenWnd : public PatternWindow {
     Q_OBJECT
 
@@ -29,9 +27,6 @@ public:
 
     const CanvasBuffer& buffer() const { return buffer_; }
     int paintCount() const { return paintCount_; }
-    // The layer that shows the pattern at the output's device pixels, where
-    // Qt's own pixels would be resampled; null elsewhere.
-    const DevicePixelLayer* layer() const { return layer_.get(); }
     ~CFullScreenWnd() override;
 
 signals:
@@ -46,7 +41,6 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     explicit CFullScreenWnd(QScreen* screen);
@@ -62,9 +56,6 @@ private:
     bool PaintThroughLayer(int paletteSize);
 
     CanvasBuffer buffer_;
-    std::unique_ptr<DevicePixelLayer> layer_;
-    bool layerTried_ = false;
-    bool screenWatched_ = false;
     int paintCount_ = 0;
 };
 

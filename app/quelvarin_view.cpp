@@ -177,52 +177,12 @@ bool CQuelvarinView::PaintThroughLayer(int paletteSize, gdi::Pixel background, b
 {
     QWindow* shown = window()->windowHandle();
     if (shown == nullptr) return false;
-    if (!layerTried_) {
-        layerTried_ = true;
-        layer_ = DevicePixelLayer::Over(*shown);
-    }
-    if (!screenWatched_) {
-        screenWatched_ = true;
-        // On another monitor the layer may have another scale, or be needed
-        // where it was not.
-        connect(shown, &QWindow::screenChanged, this, [this] {
-            layer_.reset();
-            layerTried_ = false;
-            update();
-        });
-    }
-    if (layer_ == nullptr) return false;
     // The window's surface begins at its decoration, where Qt draws one.
     const QPoint origin = mapTo(window(), QPoint(0, 0)) +
                           QPoint(shown->frameMargins().left(), shown->frameMargins().top());
-    layer_->SetArea(QRect(origin, size()));
-    const QSize screenSize = layer_->ScreenDeviceSize();
-    const auto key = CanvasBuffer::KeyOf(layer_->DeviceSize(), render::CanvasFit::KeepAspect, background,
-                                         {screenSize.width(), screenSize.height(), paletteSize}, pattern);
-    bool holds = false;
-    const gdi::PixelBuffer target = layer_->BeginFrame(buffer_.PictureNumber(key), &holds);
-    if (target.pixels == nullptr) {
-        if (layer_->waiting()) {
-            // The compositor still holds every buffer: the picture follows
-            // once it hands one back.
-            QTimer::singleShot(10, this, qOverload<>(&QWidget::update));
-            return true;
-        }
-        layer_.reset();  // no buffer at this size: Qt's own pixels instead
-        return false;
-    }
-    buffer_.RenderInto(target, key, holds);
-    if (layer_->EndFrame()) update();
-    // Qt's own pixels lie beneath the layer, unseen: nothing is drawn there.
-    return true;
-}
-
-void CQuelvarinView::hideEvent(QHideEvent* event)
-{
-    // Qt lets go of the window's surface when it hides.
-    layer_.reset();
-    layerTried_ = false;
-    QWidget::hideEvent(event);
+    return PatternWindow::PaintThroughLayer(shown, QRect(origin, size()), buffer_,
+                                            render::CanvasFit::KeepAspect, background, paletteSize,
+                                            pattern);
 }
 
 bool CQuelvarinView::LowColourWarningDue(int paletteSize)

@@ -13,8 +13,6 @@ class QScreen;
 
 namespace app {
 
-class DevicePixelLayer;
-
 class CQuelvarinView : public PatternWindow {
     Q_OBJECT
 
@@ -40,9 +38,6 @@ public:
 
     const CanvasBuffer& buffer() const { return buffer_; }
     int paintCount() const { return paintCount_; }
-    // The layer that shows the view at the output's device pixels, where
-    // Qt's own pixels would be resampled; null elsewhere.
-    const DevicePixelLayer* layer() const { return layer_.get(); }
 
 signals:
     // A command or key changed the display settings (or may have).
@@ -52,7 +47,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void OnPatternKey(int vk) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     // The low-colour check of a paint on a display with `paletteSize`
@@ -69,9 +63,6 @@ private:
 
     DepthProbe depthProbe_;
     CanvasBuffer buffer_;
-    std::unique_ptr<DevicePixelLayer> layer_;
-    bool layerTried_ = false;
-    bool screenWatched_ = false;
     bool warningOpen_ = false;
     int paintCount_ = 0;
 };
