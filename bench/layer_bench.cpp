@@ -6,6 +6,7 @@
 // bench/run_layer_bench.sh starts KWin's virtual back end at 1.25 with an
 // output of 2000 x 1250 and then of 7680 x 4320 device pixels.
 #include "app/full_screen_wnd.h"
+#include "bench/draw_alone.h"
 #include "app/platform/device_pixel_layer.h"
 #include "gdi/device_context.h"
 #include "render/canvas.h"
@@ -31,16 +32,8 @@ QSize deviceSize;  // the output's, found by the first full-screen window
 void BM_DrawPatternAlone(benchmark::State& state)
 {
     render::Settings().pattern = static_cast<std::int32_t>(state.range(0));
-    const render::DisplaySettings& s = render::Settings();
-    const int width = deviceSize.width(), height = deviceSize.height();
-    gdi::Image image(width, height);
-    for (auto _ : state) {
-        gdi::DeviceContext dc(image.buffer(), {width, height, 0});
-        render::MapCanvas(dc, width, height, render::CanvasFit::Stretch);
-        render::DrawPattern(dc, s.pattern, s.redMask, s.greenMask, s.blueMask, s.showText,
-                            s.thickLines, s.topCaption, s.bottomCaption);
-        benchmark::DoNotOptimize(image.data());
-    }
+    const QSize size = deviceSize;
+    DrawPatternAloneLoop(state, size.width(), size.height());
 }
 
 // A whole repaint of the full-screen window after a key changed the

@@ -4,6 +4,7 @@
 //
 // Runs on Qt's offscreen platform with a 3840 x 2160 and a 7680 x 4320 screen.
 #include "app/full_screen_wnd.h"
+#include "bench/draw_alone.h"
 #include "gdi/device_context.h"
 #include "render/canvas.h"
 #include "render/display_settings.h"
@@ -32,17 +33,8 @@ QScreen* Screen(const benchmark::State& state)
 void BM_DrawPatternAlone(benchmark::State& state)
 {
     render::Settings().pattern = static_cast<std::int32_t>(state.range(1));
-    const render::DisplaySettings& s = render::Settings();
     const QSize size = Screen(state)->size();
-    const int width = size.width(), height = size.height();
-    gdi::Image image(width, height);
-    for (auto _ : state) {
-        gdi::DeviceContext dc(image.buffer(), {width, height, 0});
-        render::MapCanvas(dc, width, height, render::CanvasFit::Stretch);
-        render::DrawPattern(dc, s.pattern, s.redMask, s.greenMask, s.blueMask, s.showText,
-                            s.thickLines, s.topCaption, s.bottomCaption);
-        benchmark::DoNotOptimize(image.data());
-    }
+    DrawPatternAloneLoop(state, size.width(), size.height());
 }
 
 // A whole repaint of the full-screen window after a key changed the
