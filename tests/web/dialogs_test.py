@@ -14,12 +14,7 @@ import webpage
 
 
 def main():
-    failures = []
-
-    def check(what, ok):
-        print(f"{'ok' if ok else 'FAILED'}: {what}", flush=True)
-        if not ok:
-            failures.append(what)
+    check = webpage.Checks()
 
     with webpage.serve(sys.argv[1]) as url:
         with webpage.profile() as user_data:
@@ -100,7 +95,7 @@ def main():
                 check("the canvas is the CSS size times the device-pixel ratio", sized is True)
             finally:
                 browser.close()
-    return 1 if failures else 0
+    return 1 if check.failures else 0
 
 
 if __name__ == "__main__":

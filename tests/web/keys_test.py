@@ -37,12 +37,7 @@ def pressed(browser, command):
 
 
 def main():
-    failures = []
-
-    def check(what, ok):
-        print(f"{'ok' if ok else 'FAILED'}: {what}", flush=True)
-        if not ok:
-            failures.append(what)
+    check = webpage.Checks()
 
     with webpage.serve(sys.argv[1]) as url, webpage.profile() as user_data:
         browser = webpage.Browser(user_data)
@@ -76,7 +71,7 @@ def main():
             check(f"no errors in the console {errors}", not errors)
         finally:
             browser.close()
-    return 1 if failures else 0
+    return 1 if check.failures else 0
 
 
 if __name__ == "__main__":

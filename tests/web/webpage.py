@@ -205,3 +205,15 @@ def differing_pixels(a, b):
     if done.returncode not in (0, 1):
         return f"compare failed: {done.stderr.strip()}"
     return int(float(done.stderr.split()[0]))
+
+
+class Checks:
+    """Named checks: each prints ok or FAILED; failures lists the failed ones."""
+
+    def __init__(self):
+        self.failures = []
+
+    def __call__(self, what, ok):
+        print(f"{'ok' if ok else 'FAILED'}: {what}", flush=True)
+        if not ok:
+            self.failures.append(what)
