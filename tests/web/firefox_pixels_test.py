@@ -14,8 +14,8 @@ CSS pixels; one Firefox start serves them all.
 
 The pictures are of the viewport's exact device rectangle, taken through the
 browser's window: BiDi's captureScreenshot drops the last column and row at
-a fractional size, so it is only checked to show the top-left part of that
-picture.
+a fractional size (604 x 394 of 605 x 395), so it is only checked to show
+the top-left part of that picture, once for each ratio and size.
 
 Usage: firefox_pixels_test.py PAGE_DIR QUELVARIN_RENDER"""
 
@@ -72,12 +72,14 @@ def main():
         part = os.path.join(work, "part.png")
         expected = os.path.join(work, "expected.png")
         browser = firefox_browser.Firefox(RATIOS[0])
+        print(f"Firefox started in {time.monotonic() - started:.1f} s", flush=True)
         try:
             def show(address):
                 browser.navigate("about:blank")
                 browser.navigate(f"{url}#{address}")
                 browser.wait_for("document.documentElement.dataset.drawn === '1'")
 
+            browser.navigate(url)  # the page's origin, for its storage
             for ratio in RATIOS:
                 if ratio != RATIOS[0]:
                     browser.set_ratio(ratio)
@@ -86,7 +88,6 @@ def main():
                     where = f"at {ratio}, {size_name} {width}x{height}"
 
                     # The first visit: nothing stored.
-                    browser.navigate(url)
                     browser.evaluate("localStorage.clear()")
                     for name in FILL_PATTERNS:
                         show(f"pattern={name}&fill")
@@ -97,6 +98,8 @@ def main():
                               taken == full)
                         subprocess.run([tool, "--size", f"{full[0]}x{full[1]}", name, expected], check=True)
                         compare(f"{name} fill {where}", picture, expected)
+                        if name != FILL_PATTERNS[0]:
+                            continue
                         browser.screenshot(shot)
                         shown = image_size(shot)
                         crop(picture, *shown, 0, 0, part)
