@@ -11,6 +11,8 @@ CSS pixels; one Firefox start serves them all.
   small shows at the right and bottom edges, where the pattern's border is.
 - The view without #fill: the 4:3 canvas at the top-left of the view on
   white, as the desktop view shows it, over the view's device pixels.
+- The ratio changed while the page shows (a move to another monitor): the
+  page draws again at the new size in device pixels.
 
 The pictures are of the viewport's exact device rectangle, taken through the
 browser's window: BiDi's captureScreenshot drops the last column and row at
@@ -79,10 +81,27 @@ def main():
                 browser.navigate(f"{url}#{address}")
                 browser.wait_for("document.documentElement.dataset.drawn === '1'")
 
+            def check_fill(name, ratio, width, height, label):
+                full = (device(width, ratio), device(height, ratio))
+                taken = browser.capture(picture)
+                check(f"Firefox's viewport {label} is {full[0]}x{full[1]} device pixels ({taken})", taken == full)
+                subprocess.run([tool, "--size", f"{full[0]}x{full[1]}", name, expected], check=True)
+                compare(f"{name} fill {label}", picture, expected)
+
             browser.navigate(url)  # the page's origin, for its storage
             for ratio in RATIOS:
                 if ratio != RATIOS[0]:
+                    # A move to a monitor of another scale, the page shown.
+                    _, width, height = SIZES[-1]
+                    show(f"pattern={FILL_PATTERNS[0]}&fill")
                     browser.set_ratio(ratio)
+                    try:
+                        browser.wait_for(f"document.getElementById('canvas').width === {device(width, ratio)}",
+                                         timeout=5)
+                    except RuntimeError:
+                        pass  # the picture shows what is wrong
+                    check_fill(FILL_PATTERNS[0], ratio, width, height,
+                               f"after the ratio changed to {ratio} with the page shown, {width}x{height}")
                 for size_name, width, height in SIZES:
                     browser.set_viewport(width, height)
                     where = f"at {ratio}, {size_name} {width}x{height}"
@@ -92,12 +111,7 @@ def main():
                     for name in FILL_PATTERNS:
                         show(f"pattern={name}&fill")
                         check(f"the page's ratio is {ratio}", browser.evaluate("devicePixelRatio") == float(ratio))
-                        full = (device(width, ratio), device(height, ratio))
-                        taken = browser.capture(picture)
-                        check(f"Firefox's viewport {where} is {full[0]}x{full[1]} device pixels ({taken})",
-                              taken == full)
-                        subprocess.run([tool, "--size", f"{full[0]}x{full[1]}", name, expected], check=True)
-                        compare(f"{name} fill {where}", picture, expected)
+                        check_fill(name, ratio, width, height, where)
                         if name != FILL_PATTERNS[0]:
                             continue
                         browser.screenshot(shot)
