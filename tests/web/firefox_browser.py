@@ -85,6 +85,19 @@ class Firefox:
         self.loop = asyncio.new_event_loop()
         asyncio.set_event_loop(self.loop)
         self.socket = None
+        try:
+            self._connect(port)
+            self.call("session.new", capabilities={})
+            self.call("session.subscribe", events=["log.entryAdded"])
+            self.context = self.call("browsingContext.getTree")["contexts"][0]["context"]
+            chrome = self.call("browsingContext.getTree", **{"moz:scope": "chrome"})["contexts"]
+            self.chrome_context = next(c["context"] for c in chrome
+                                       if c["url"] == "chrome://browser/content/browser.xhtml")
+        except BaseException:
+            self.close()
+            raise
+
+    def _connect(self, port):
         deadline = time.monotonic() + 60
         while self.socket is None:
             try:
@@ -92,15 +105,11 @@ class Firefox:
                     websockets.connect(f"ws://127.0.0.1:{port}/session", max_size=None, open_timeout=10))
             except (OSError, asyncio.TimeoutError, websockets.exceptions.InvalidHandshake):
                 if time.monotonic() > deadline or self.process.poll() is not None:
-                    self.close()
-                    raise RuntimeError("Firefox did not offer its WebDriver BiDi port")
+                    self.log.flush()
+                    with open(self.log.name, errors="replace") as f:
+                        said = f.read()[-2000:]
+                    raise RuntimeError(f"Firefox did not offer its WebDriver BiDi port:\n{said}")
                 time.sleep(0.1)
-        self.call("session.new", capabilities={})
-        self.call("session.subscribe", events=["log.entryAdded"])
-        self.context = self.call("browsingContext.getTree")["contexts"][0]["context"]
-        chrome = self.call("browsingContext.getTree", **{"moz:scope": "chrome"})["contexts"]
-        self.chrome_context = next(c["context"] for c in chrome
-                                   if c["url"] == "chrome://browser/content/browser.xhtml")
 
     def call(self, method, **params):
         self.next_id += 1
@@ -187,6 +196,8 @@ class Firefox:
                 self.call("browser.close")
             with contextlib.suppress(Exception):
                 self.loop.run_until_complete(self.socket.close())
+        elif self.process.poll() is None:
+            self.process.terminate()
         self.loop.close()
         try:
             self.process.wait(timeout=30)
