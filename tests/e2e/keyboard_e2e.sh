@@ -13,7 +13,8 @@
 #
 # fast-keys: keys typed faster than windows open and close, each where the
 # keyboard is at that moment (F1-F9, L, A, R, G, B, F, Escape, F, Space and
-# T, 40 times over). Whatever windows they leave open, the one on top has
+# T, 40 times over, at xdotool's pace and again with no pause between keys).
+# Whatever windows they leave open, the one on top has
 # the keyboard: each full-screen window left open has it in turn and closes
 # at Escape, until the main window has it again. Then F and Escape still
 # open and close the full screen as at the start.
@@ -46,25 +47,32 @@ settled_windows() {
 }
 
 if [ "$case" = fast-keys ]; then
-  wait_focus "$main"
-  for _ in $(seq 40); do
-    xdotool key F1 F2 F3 F4 F5 F6 F7 F8 F9 l a r g b f Escape f space t
-  done
-  closed=0
-  while :; do
-    open=$(settled_windows) || exit 1
-    [ -n "$open" ] || break
-    # Full-screen windows cover the whole screen: the one on top must have
-    # the keyboard.
-    top=$(focused_window)
-    grep -qx "$top" <<<"$open" ||
-      fail "full-screen windows $(tr '\n' ' ' <<<"$open")are open, but window $top has the keyboard"
-    [ "$closed" -lt 80 ] || fail "Escape closed 80 full-screen windows and more are open"
-    keys_to "$top" Escape
-    wait_gone "$top" || fail "Escape did not close full-screen window $top"
-    closed=$((closed + 1))
-  done
-  echo "full-screen windows left open by the keys: $closed"
+  # Each pass types the keys 40 times over with the pause $1 (ms) between
+  # keys, then closes what they left open.
+  fast_keys() {
+    local open top closed=0
+    wait_focus "$main"
+    for _ in $(seq 40); do
+      xdotool key --delay "$1" F1 F2 F3 F4 F5 F6 F7 F8 F9 l a r g b f Escape f space t
+    done
+    while :; do
+      open=$(settled_windows) || exit 1
+      [ -n "$open" ] || break
+      # Full-screen windows cover the whole screen: the one on top must
+      # have the keyboard.
+      top=$(focused_window)
+      grep -qx "$top" <<<"$open" ||
+        fail "full-screen windows $(tr '\n' ' ' <<<"$open")are open, but window $top has the keyboard"
+      [ "$closed" -lt 80 ] || fail "Escape closed 80 full-screen windows and more are open"
+      keys_to "$top" Escape
+      wait_gone "$top" || fail "Escape did not close full-screen window $top"
+      closed=$((closed + 1))
+    done
+    echo "keys $1 ms apart left $closed full-screen windows open"
+  }
+  # xdotool's own pace, then no pause at all.
+  fast_keys 12
+  fast_keys 0
   keys_to "$main" f
   full=$(wait_other_window "$main") || fail "F did not open the full-screen window"
   keys_to "$full" Escape
