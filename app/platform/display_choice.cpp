@@ -5,10 +5,13 @@
 #include "messages/quoted.h"
 
 #include <X11/Xlib.h>
+#include <sys/stat.h>
 #include <wayland-client.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,8 +35,32 @@ std::string WaylandDisplayName()
     return name.empty() ? "wayland-0" : name;
 }
 
+// The descriptor that WAYLAND_SOCKET names, read as libwayland reads it: a
+// whole decimal number; -1 when it names none.
+int WaylandSocketDescriptor(const std::string& value)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long fd = std::strtol(value.c_str(), &end, 10);
+    if (errno != 0 || end == value.c_str() || *end != '\0' || fd < 0 || fd > INT_MAX) return -1;
+    return static_cast<int>(fd);
+}
+
+// Whether the socket that WAYLAND_SOCKET names is open. It is the one
+// connection the compositor that started us made for us: a trial
+// connection would take it (libwayland clears the variable, and closing the
+// trial closes the socket), so it is only looked at, and left to Qt.
+bool WaylandSocketOpen(const std::string& value)
+{
+    const int fd = WaylandSocketDescriptor(value);
+    struct stat status {};
+    return fd >= 0 && fstat(fd, &status) == 0 && S_ISSOCK(status.st_mode);
+}
+
 bool WaylandReachable()
 {
+    const char* socket = std::getenv("WAYLAND_SOCKET");
+    if (socket != nullptr) return WaylandSocketOpen(socket);
     wl_display* display = wl_display_connect(nullptr);
     if (display == nullptr) return false;
     wl_display_disconnect(display);
@@ -113,7 +140,8 @@ DisplayChoice::Result DisplayChoice::Choose(int argc, char** argv)
     std::vector<std::string> reasons;
     if (d.source == nullptr) {
         // Wayland in a Wayland session, X11 otherwise.
-        const bool waylandSession = !Env("WAYLAND_DISPLAY").empty() || Env("XDG_SESSION_TYPE") == "wayland";
+        const bool waylandSession = !Env("WAYLAND_DISPLAY").empty() || !Env("WAYLAND_SOCKET").empty() ||
+                                    Env("XDG_SESSION_TYPE") == "wayland";
         for (const char* entry : {"wayland", "xcb"}) {
             if (entry[0] == 'w' && !waylandSession) continue;
             if (TryEntry(entry, d, reasons)) {
@@ -167,7 +195,11 @@ bool DisplayChoice::TryEntry(const std::string& entry, const Request& d, std::ve
     }
     if (name.starts_with("wayland")) {
         if (WaylandReachable()) return true;
-        reasons.push_back("the Wayland display " + Quoted(WaylandDisplayName()) + " cannot be reached");
+        if (std::getenv("WAYLAND_SOCKET") != nullptr)
+            reasons.push_back("the WAYLAND_SOCKET variable (" + Quoted(Env("WAYLAND_SOCKET")) +
+                              ") names no open socket");
+        else
+            reasons.push_back("the Wayland display " + Quoted(WaylandDisplayName()) + " cannot be reached");
         return false;
     }
     if (name != "xcb") return true;  // the offscreen platform and others are Qt's business

@@ -6,9 +6,10 @@
 // here before Qt handles them); on Wayland when the compositor sends a new
 // map to the keyboard of the program's own connection, which stays open
 // for this and is read without waiting whenever a key needs the map.
-#include "app/platform/window_system.h"
+#include "app/platform/keyboard_map.h"
 
 #include "app/platform/latin_letter.h"
+#include "app/platform/window_system.h"
 #include "app/platform/platform_name.h"
 #include "app/platform/wayland_query.h"
 
@@ -131,10 +132,15 @@ private:
 
 }  // namespace
 
+xkb_keymap* KeyboardMapInUse()
+{
+    return qGuiApp != nullptr ? KeptKeymap::Of(qGuiApp).Current() : nullptr;
+}
+
 char LatinLetterOfPhysicalKey(unsigned keycode)
 {
-    if (qGuiApp == nullptr || keycode == 0) return 0;
-    xkb_keymap* keymap = KeptKeymap::Of(qGuiApp).Current();
+    if (keycode == 0) return 0;
+    xkb_keymap* keymap = KeyboardMapInUse();
     return keymap != nullptr ? LatinLetterOfKey(keymap, keycode) : 0;
 }
 

@@ -22,8 +22,10 @@ namespace app {
 // cannot reach. The platforms to try are those of a -platform argument, or
 // else of QT_QPA_PLATFORM, in order ("wayland;xcb": Wayland, then X11), as
 // Qt tries them; without either, Wayland in a Wayland session
-// (WAYLAND_DISPLAY set, or XDG_SESSION_TYPE=wayland) and X11 otherwise. X11
-// is the display of a -display argument, or else of DISPLAY. The first
+// (WAYLAND_DISPLAY or WAYLAND_SOCKET set, or XDG_SESSION_TYPE=wayland) and
+// X11 otherwise. X11 is the display of a -display argument, or else of
+// DISPLAY. A socket that a compositor passed in WAYLAND_SOCKET is only
+// checked to be one, never used: it is Qt's one connection. The first
 // platform that is installed and whose display answers is the one Qt is
 // told to load; the offscreen platform and others without a display are
 // Qt's business.

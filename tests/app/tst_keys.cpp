@@ -75,6 +75,7 @@ private slots:
     void lowColourWarning_data();
     void lowColourWarning();
     void keyboardComesBackAfterFullScreen();
+    void keyboardStaysWithFullScreenOpenedAtOnce();
     void keyboardComesBackAfterDialog_data();
     void keyboardComesBackAfterDialog();
 
@@ -432,6 +433,34 @@ void TestKeys::keyboardComesBackAfterFullScreen()
     QTRY_VERIFY(FullScreenWindows().isEmpty());
     QTRY_COMPARE(QApplication::activeWindow(), &frame);
     QCOMPARE(QApplication::focusWidget(), frame.view());
+}
+
+// Keys typed fast: one full-screen window closes, and F opens the next
+// before the main window has taken the keyboard back. The new window, on
+// top, keeps the keyboard; the main window beneath does not take it.
+void TestKeys::keyboardStaysWithFullScreenOpenedAtOnce()
+{
+    CMainFrame frame(ScreenNamed("h768"));
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowActive(&frame));
+    frame.action(ID_VIEW_FULLSCREEN)->trigger();
+    CFullScreenWnd* first = FullScreenWindows().value(0);
+    QVERIFY(first != nullptr);
+    QVERIFY(QTest::qWaitForWindowActive(first));
+
+    first->close();
+    frame.action(ID_VIEW_FULLSCREEN)->trigger();
+    const QList<CFullScreenWnd*> open = FullScreenWindows();
+    QCOMPARE(open.size(), 1);
+    CFullScreenWnd* second = open.value(0);
+    QVERIFY(second != first);
+    Settle();
+    QTRY_COMPARE(QApplication::activeWindow(), second);
+    Settle();
+    QCOMPARE(QApplication::activeWindow(), second);
+    QTest::keyClick(second, Qt::Key_Escape);
+    QTRY_VERIFY(FullScreenWindows().isEmpty());
+    QTRY_COMPARE(QApplication::activeWindow(), &frame);
 }
 
 void TestKeys::keyboardComesBackAfterDialog_data()

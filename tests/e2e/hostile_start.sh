@@ -273,6 +273,14 @@ row platform-wayland-with-x-at-hand 'grid_settings >settings.dat; app_env=(-u XD
 row unreachable-wayland-x-works 'grid_settings >settings.dat; app_env=(-u QT_QPA_PLATFORM XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=quelvarin-gone)' \
   'main+F5' 0 '' \
   'holds settings.dat bars100_settings && only settings.dat'
+# A compositor's connection passed in WAYLAND_SOCKET that is not there: said
+# so; with an X display at hand, the program shows on X.
+row wayland-socket-not-open 'grid_settings >settings.dat; app_env=(-u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE WAYLAND_SOCKET=57)' \
+  'none' 1 "quelvarin: no display: the WAYLAND_SOCKET variable ('57') names no open socket, and the DISPLAY variable is not set." \
+  'holds settings.dat grid_settings && only settings.dat'
+row wayland-socket-no-number-x-works 'grid_settings >settings.dat; app_env=(-u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE WAYLAND_SOCKET=3x)' \
+  'main+F5' 0 '' \
+  'holds settings.dat bars100_settings && only settings.dat'
 # --- Hostile text, Qt's options and platforms --------------------------------
 # Text from the user reaches standard error quoted: control characters
 # escaped, cut after 80 characters.

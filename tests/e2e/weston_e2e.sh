@@ -12,7 +12,9 @@
 # options must show the main window at the size the screen's height in device
 # pixels gives, decoration included, wherever Weston puts it. Weston sends no
 # synthetic keys, so keys are tested on X11 and offscreen. The main window's
-# app id must be the desktop entry's name.
+# app id must be the desktop entry's name. A last start reaches Weston only
+# through a connection made for it and passed in WAYLAND_SOCKET, as a
+# compositor starts a client of its own.
 set -euo pipefail
 
 quelvarin=$(realpath "$1")
@@ -123,4 +125,25 @@ for options in "--fullscreen --pattern testcard" "--screen 1 --fullscreen --patt
   app_pid=""
   ! grep -q '^quelvarin:' "$work/stderr" || fail "quelvarin $options said: $(grep '^quelvarin:' "$work/stderr")"
 done
+
+# The connection is made here and handed down; nothing else names Weston.
+as_user=(python3 -c '
+import os, socket, sys
+connection = socket.socket(socket.AF_UNIX)
+connection.connect(sys.argv[1])
+fd = connection.detach()
+os.set_inheritable(fd, True)
+os.environ["WAYLAND_SOCKET"] = str(fd)
+os.execvp(sys.argv[2], sys.argv[2:])' "$XDG_RUNTIME_DIR/$socket")
+app_env=(-u DISPLAY -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE -u WAYLAND_DISPLAY)
+rm -rf "$work/run"
+mkdir "$work/run"
+grid_settings >"$work/run/settings.dat"
+start_quelvarin "$work/run" --fullscreen --pattern testcard
+expect_screen "quelvarin --fullscreen --pattern testcard on WAYLAND_SOCKET"
+kill "$app_pid"
+wait "$app_pid" 2>/dev/null || true
+app_pid=""
+! grep -q '^quelvarin:' "$work/stderr" || fail "quelvarin on WAYLAND_SOCKET said: $(grep '^quelvarin:' "$work/stderr")"
+as_user=()
 echo "PASS (scale $scale)"
