@@ -54,7 +54,7 @@ def main():
             check("agreeing stores the first run's settings", first_run is not None and first_run[:4] == b"\x01\0\0\0")
             for key in KEYS:
                 browser.press(*key)
-            check("the Red button is up after R", pressed(browser, 32782) == "false")
+            check("the Red button is up after R", pressed(browser, "CHANNEL_RED") == "false")
             stored = browser.stored_settings()
             check(f"stored bytes equal the desktop program's ({stored!r})", stored == EXPECTED)
             browser.press("KeyF", "f", 0x46, "f")
@@ -62,7 +62,7 @@ def main():
             check("F opens full screen on the view",
                   browser.evaluate("document.fullscreenElement && document.fullscreenElement.id") == "view")
             browser.press("KeyG", "g", 0x47, "g")
-            check("G acts in full screen", pressed(browser, 32783) == "false")
+            check("G acts in full screen", pressed(browser, "CHANNEL_GREEN") == "false")
             browser.press("Space", " ", 0x20, " ")
             browser.wait_for("document.fullscreenElement === null", timeout=10)
             check("Space closes full screen", browser.evaluate("document.fullscreenElement") is None)
