@@ -14,6 +14,7 @@ export function onAddressPart(name, apply) {
 }
 
 function parsePattern(value) {
+  if (value.includes("\0")) return null;  // the module reads up to the first NUL
   const q = engine();
   const valid = q._malloc(4);
   try {
