@@ -2,7 +2,7 @@
 // buttons show pressed. A button's data-command names its command: a name the
 // module gives an id for, or one a room of the page added with addCommand.
 import { C, changed, engine } from "./engine.js";
-import { hasString, prompt, setMessage, showStatus, tooltip } from "./status.js";
+import { hasString, prompt, quoted, setMessage, showStatus, tooltip } from "./status.js";
 import { beforeUserChange, openSettingsFile, saveSettingsFile } from "./storage.js";
 import { openFullScreen } from "./view.js";
 
@@ -68,7 +68,7 @@ export function setUpToolbar() {
   for (const button of document.querySelectorAll(BUTTONS)) setUpButton(button);
   $("open-file").addEventListener("change", () => {
     const file = $("open-file").files[0];
-    if (file) openSettingsFile(file).catch((e) => setMessage(file.name + ": " + e.message));
+    if (file) openSettingsFile(file).catch((e) => setMessage(quoted(file.name) + ": " + e.message));
     $("open-file").value = "";
   });
 }

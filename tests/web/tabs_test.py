@@ -6,6 +6,7 @@ in tab B; the stored bytes must hold both.
 
 Usage: tabs_test.py PAGE_DIR"""
 
+import base64
 import sys
 
 import webpage
@@ -29,16 +30,17 @@ FIRST_RUN = settings(1, 1, 0)
 KEY_L = ("KeyL", "l", 0x4C, "l")
 KEY_T = ("KeyT", "t", 0x54, "t")
 ROWS = [
-    ("F1 in A", lambda a: a.press("F1", "F1", 0x70), "PATTERN_GRID", KEY_L, settings(2, 1, 1)),
+    ("F1 in A", lambda a: a.press("F1", "F1", 0x70), "01_grid", KEY_L, settings(2, 1, 1)),
     ("the Colorbar 100% button in A",
-     lambda a: a.evaluate("document.querySelector('[data-command=\"PATTERN_BARS100\"]').click()"),
-     "PATTERN_BARS100", KEY_T, settings(11, 0, 0)),
+     lambda a: a.evaluate("document.querySelector('[data-image=\"05_bars100\"]').click()"),
+     "05_bars100", KEY_T, settings(11, 0, 0)),
 ]
 
 
-def pressed(tab, command):
+def pressed(tab, image):
+    """Whether the toolbar button with that image shows pressed."""
     return tab.evaluate(
-        f"document.querySelector('[data-command=\"{command}\"]').getAttribute('aria-pressed')")
+        f"document.querySelector('[data-image=\"{image}\"]').getAttribute('aria-pressed')")
 
 
 def main():
@@ -58,16 +60,23 @@ def main():
                     b.wait_for("document.documentElement.dataset.drawn === '1'")
                     change(a)
                     try:
-                        b.wait_for(f"document.querySelector('[data-command=\"{shown}\"]')"
+                        b.wait_for(f"document.querySelector('[data-image=\"{shown}\"]')"
                                    ".getAttribute('aria-pressed') === 'true'", timeout=5)
                     except RuntimeError:
                         pass
                     check(f"{label}: tab B shows it ({shown} pressed: {pressed(b, shown)})",
                           pressed(b, shown) == "true")
                     b.press(*key)
-                    stored = a.stored_settings()
+                    # A's copy of the storage follows B's writes a moment later.
+                    text = base64.b64encode(expected).decode()
+                    try:
+                        a.wait_for(f"localStorage.getItem({webpage.STORAGE_KEY!r}) === {text!r}", timeout=5)
+                    except RuntimeError:
+                        pass
+                    stored = b.stored_settings()
                     check(f"{label}, then {key[0]} in B: the stored bytes hold both ({stored!r})",
                           stored == expected)
+                    check(f"{label}, then {key[0]} in B: tab A sees them", a.stored_settings() == expected)
                     b.drain()
                     errors = b.errors()
                     check(f"{label}: no errors in tab B {errors}", not errors)
