@@ -75,11 +75,8 @@ void CanvasBuffer::Draw(render::CanvasFit fit, gdi::ScreenMetrics screen)
 {
     if (target_.width <= 0 || target_.height <= 0) return;
 
-    const render::DisplaySettings& s = render::Settings();
     gdi::DeviceContext dc(target_, screen);
-    render::MapCanvas(dc, target_.width, target_.height, fit);
-    render::DrawPattern(dc, s.pattern, s.redMask, s.greenMask, s.blueMask, s.showText,
-                        s.thickLines, s.topCaption, s.bottomCaption);
+    render::DrawSettings(dc, target_.width, target_.height, fit, render::Settings());
 }
 
 QImage CanvasBuffer::Picture(qreal devicePixelRatio) const

@@ -38,7 +38,8 @@ def main():
                 browser.press("Enter", "Enter", 0x0D, "\r")
                 browser.wait_for(f"localStorage.getItem('{webpage.STORAGE_KEY}') !== null")
 
-                browser.evaluate("document.querySelector('#menu [data-command=\"32785\"]').click()")
+                browser.evaluate("[...document.querySelectorAll('#menu button')]"
+                                 ".find((b) => b.textContent.startsWith('Change text')).click()")
                 browser.wait_for("document.getElementById('change-text').open")
                 check("Change text shows the current captions",
                       browser.evaluate("[document.getElementById('top-text').value,"
@@ -62,7 +63,7 @@ def main():
                 check(f"OK stores the caption's Windows-1252 bytes ({stored!r})",
                       stored[4:15] == b"\x0a\x80 Studio 1")
 
-                browser.evaluate("document.querySelector('#toolbar [data-command=\"57664\"]').click()")
+                browser.evaluate("document.querySelector('#toolbar [data-image=\"15_about\"]').click()")
                 browser.wait_for("document.getElementById('about').open")
                 icon = browser.evaluate("""(() => {
                     const i = document.querySelector('#about img');

@@ -1,0 +1,60 @@
+// The string table's prompts and tooltips, and the status line under the view.
+import { C } from "./engine.js";
+
+const statusLine = document.getElementById("status");
+let strings = {};        // the string table: id -> "prompt\ntooltip"
+let statusMessage = "";  // a message that stays until the next one
+
+export async function loadStrings() {
+  strings = await fetch("strings.json").then((r) => r.json()).catch(() => ({}));
+}
+
+export function hasString(id) {
+  return Object.prototype.hasOwnProperty.call(strings, id);
+}
+
+export function prompt(id) {
+  return (hasString(id) ? String(strings[id]) : "").split("\n")[0];
+}
+
+export function tooltip(id) {
+  const parts = (hasString(id) ? String(strings[id]) : "").split("\n");
+  return (parts[1] || parts[0] || "").replace(/&&/g, "&");
+}
+
+// Shows `text`, or else the standing message, or else "Ready".
+export function showStatus(text) {
+  statusLine.textContent = text || statusMessage || (C && prompt(C.strings.READY)) || "Ready";
+}
+
+// A message that stays in the status line until the next one.
+export function setMessage(text) {
+  statusMessage = text;
+  showStatus();
+}
+
+// Adds to the standing message.
+export function addMessage(text) {
+  setMessage(statusMessage ? statusMessage + " " + text : text);
+}
+
+// Shown when the page cannot start at all.
+export function showFailure(text) {
+  statusLine.textContent = text;
+}
+
+// Text from outside (the address, a file name) as the status line shows it:
+// at most `limit` characters, with controls and direction marks written as
+// \u{...} so that what is shown is what was given.
+export function quoted(text, limit = 80) {
+  const characters = [...String(text)];
+  const cut = characters.length > limit;
+  const shown = characters.slice(0, limit).map((c) => {
+    const code = c.codePointAt(0);
+    const hidden = code < 0x20 || (code >= 0x7F && code < 0xA0) || (code >= 0x200B && code <= 0x200F) ||
+                   (code >= 0x2028 && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069) ||
+                   code === 0xFEFF || (code >= 0xD800 && code <= 0xDFFF);
+    return hidden ? "\\u{" + code.toString(16).toUpperCase() + "}" : c;
+  });
+  return "\u201C" + shown.join("") + (cut ? "\u2026" : "") + "\u201D";
+}
