@@ -74,12 +74,24 @@ void CanvasBuffer::PrepareBorrowed(gdi::PixelBuffer target, gdi::Pixel backgroun
 void CanvasBuffer::Draw(render::CanvasFit fit, gdi::ScreenMetrics screen)
 {
     if (target_.width <= 0 || target_.height <= 0) return;
+    if (extra_) {
+        render::DrawExtra(target_, *extra_);
+        return;
+    }
 
     const render::DisplaySettings& s = render::Settings();
     gdi::DeviceContext dc(target_, screen);
     render::MapCanvas(dc, target_.width, target_.height, fit);
     render::DrawPattern(dc, s.pattern, s.redMask, s.greenMask, s.blueMask, s.showText,
                         s.thickLines, s.topCaption, s.bottomCaption);
+}
+
+void CanvasBuffer::ShowExtra(const render::ExtraView& extra)
+{
+    extra_ = extra;
+    ownKey_.reset();
+    numberedKey_.reset();
+    lastKey_.reset();
 }
 
 QImage CanvasBuffer::Picture(qreal devicePixelRatio) const
