@@ -10,8 +10,9 @@
 #       the checkerboard at QT_SCALE_FACTOR=SCALE, the colour keys doing
 #       nothing in it, then a left click ends the program
 #
-# Both run beside a settings file, which must be byte for byte the same
-# after; no other file may appear.
+# Both start with the command line of the desktop entry's action for the
+# extra, and run beside a settings file, which must be byte for byte the
+# same after; no other file may appear.
 set -euo pipefail
 
 quelvarin=$(realpath "$1")
@@ -28,8 +29,19 @@ mkdir "$work/run"
 grid_settings >"$work/run/settings.dat"
 cp "$work/run/settings.dat" "$work/settings-before.dat"
 
+# The arguments after "quelvarin" in the Exec line of desktop action $1.
+action_arguments() {
+  sed -n "/^\[Desktop Action $1\]/,/^\[/s/^Exec=quelvarin //p" "$(dirname "$0")/../../res/quelvarin.desktop"
+}
+case $mode in
+colours) arguments=$(action_arguments dead-pixels) ;;
+*) arguments=$(action_arguments "$mode") ;;
+esac
+[ "$arguments" = "--extra $mode" ] || fail "the desktop entry's action runs [$arguments], not [--extra $mode]"
+
 export QT_SCALE_FACTOR=$scale
-start_quelvarin "$work/run" --extra "$mode"
+# shellcheck disable=SC2086 # the Exec line's words
+start_quelvarin "$work/run" $arguments
 extra=$(wait_other_window none) || { cat "$work/stderr" >&2; fail "the extra's window did not show"; }
 [ "$(geometry "$extra")" = "0 0 ${size/x/ } " ] || fail "the extra's window at $(geometry "$extra")"
 
