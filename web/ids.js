@@ -1,0 +1,14 @@
+// Command identifiers, as the string table numbers them, and the codes the
+// module gives and takes.
+export const ID = {
+  FULL_SCREEN: 32771, TESTCARD: 32774, GRID: 32775, RED: 32782, GREEN: 32783, BLUE: 32784,
+  CHANGE_TEXT: 32785, BARS75: 32786, BARS75_RED: 32787, GRID_CIRCLE: 32789, SAW: 32791,
+  TEXT: 32795, THICK_LINES: 32796, STEPS: 32798, BARS75_GREY: 32800, BARS100: 32802,
+  WELCOME: 32803, ABOUT: 57664, READY: 57345,
+};
+export const PATTERN_OF = {
+  [ID.TESTCARD]: 1, [ID.GRID]: 2, [ID.BARS75]: 3, [ID.BARS75_RED]: 4, [ID.GRID_CIRCLE]: 5,
+  [ID.SAW]: 6, [ID.STEPS]: 9, [ID.BARS75_GREY]: 10, [ID.BARS100]: 11,
+};
+export const KEY_REPAINT = 1, KEY_OPEN_FULL_SCREEN = 2, KEY_CLOSE_FULL_SCREEN = 3;
+export const VK_F1 = 0x70;

@@ -1,0 +1,130 @@
+// The view: the canvas that shows the pattern one pattern pixel to one device
+// pixel, its size in device pixels, full screen and the kiosk view (#fill).
+import { engine } from "./engine.js";
+import { setMessage } from "./status.js";
+
+const view = document.getElementById("view");
+const canvas = document.getElementById("canvas");
+
+let deviceSize = null;       // the canvas's size in device pixels, when known
+let exactPixels = true;      // false where the browser gives no device-pixel size
+let fill = false;            // #fill: the view alone over the whole viewport
+let firstFrame = true;
+
+export function fullScreen() {
+  return document.fullscreenElement === view;
+}
+
+// Full screen or #fill: the view stands for the whole screen.
+export function inFullScreen() {
+  return fill || fullScreen();
+}
+
+export function draw() {
+  const q = engine();
+  if (!q || !deviceSize) return;
+  const [width, height] = deviceSize;
+  if (width <= 0 || height <= 0) return;
+  const stretch = inFullScreen();
+  // Full screen and #fill stand for the whole screen, as the full-screen
+  // window does; the view follows the monitor the window is on.
+  const dpr = window.devicePixelRatio || 1;
+  const screenWidth = stretch ? width : Math.round(screen.width * dpr);
+  const screenHeight = stretch ? height : Math.round(screen.height * dpr);
+  const pointer = q._quelvarin_draw(width, height, stretch ? 0 : 1, screenWidth, screenHeight);
+  if (!pointer) {
+    setMessage("The view is too large to draw: " + width + " x " + height + " pixels.");
+    return;
+  }
+  const image = new ImageData(new Uint8ClampedArray(q.HEAPU8.buffer, pointer, width * height * 4), width, height);
+  if (canvas.width !== width) canvas.width = width;
+  if (canvas.height !== height) canvas.height = height;
+  canvas.getContext("2d", { alpha: false }).putImageData(image, 0, 0);
+  if (firstFrame) {
+    firstFrame = false;
+    performance.mark("quelvarin-first-frame");
+    document.documentElement.dataset.drawn = "1";
+  }
+}
+
+// The canvas's backing store is its size in device pixels. Where the browser
+// cannot say that size, the CSS size times the device-pixel ratio stands in.
+export function watchSize() {
+  const observer = new ResizeObserver((entries) => {
+    const entry = entries[entries.length - 1];
+    if (entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0]) {
+      const box = entry.devicePixelContentBoxSize[0];
+      deviceSize = [box.inlineSize, box.blockSize];
+      exactPixels = true;
+    } else {
+      const dpr = window.devicePixelRatio || 1;
+      const box = entry.contentBoxSize && entry.contentBoxSize[0];
+      const cssWidth = box ? box.inlineSize : entry.contentRect.width;
+      const cssHeight = box ? box.blockSize : entry.contentRect.height;
+      deviceSize = [Math.round(cssWidth * dpr), Math.round(cssHeight * dpr)];
+      if (exactPixels) {
+        exactPixels = false;
+        setMessage("This browser does not give the canvas's size in device pixels: the pattern may be resampled.");
+      }
+    }
+    draw();
+  });
+  try {
+    observer.observe(canvas, { box: "device-pixel-content-box" });
+  } catch (e) {
+    observer.observe(canvas);
+  }
+  // A move to another monitor or a change of zoom: the size in device pixels
+  // changes with the ratio (and the observer says so where it can).
+  const watchRatio = () => {
+    const query = matchMedia("(resolution: " + (window.devicePixelRatio || 1) + "dppx)");
+    query.addEventListener("change", () => {
+      if (!exactPixels) {
+        const rect = canvas.getBoundingClientRect();
+        const dpr = window.devicePixelRatio || 1;
+        deviceSize = [Math.round(rect.width * dpr), Math.round(rect.height * dpr)];
+      }
+      draw();
+      watchRatio();
+    }, { once: true });
+  };
+  watchRatio();
+}
+
+export function setFill(wanted) {
+  fill = wanted;
+  document.body.classList.toggle("fill", fill);
+}
+
+export function isFill() {
+  return fill;
+}
+
+export function openFullScreen() {
+  if (inFullScreen()) return;
+  if (!view.requestFullscreen) {
+    setMessage("This browser has no full screen for pages.");
+    return;
+  }
+  view.requestFullscreen({ navigationUI: "hide" }).catch((e) => setMessage("No full screen: " + e.message));
+}
+
+export function closeFullScreen() {
+  if (fullScreen()) {
+    document.exitFullscreen().catch(() => {});
+  } else if (fill) {
+    // Leaving #fill shows the page, as closing the full-screen window shows
+    // the main window.
+    setFill(false);
+    history.replaceState(null, "", location.pathname + location.search);
+    draw();
+  }
+}
+
+// The mouse: a double click opens full screen, a click closes it.
+export function setUpView() {
+  view.addEventListener("dblclick", (event) => { if (event.button === 0 && !fill) openFullScreen(); });
+  view.addEventListener("click", (event) => { if (event.button === 0 && inFullScreen()) closeFullScreen(); });
+  document.addEventListener("fullscreenchange", () => draw());
+  watchSize();
+}
