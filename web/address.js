@@ -1,6 +1,7 @@
-// The address: #pattern=NAME|CODE chooses the pattern, #fill shows the view
-// alone over the whole viewport.
+// The address: #pattern=NAME|CODE chooses the pattern, #extra=NAME shows an
+// extra instead, #fill shows the view alone over the whole viewport.
 import { engine, withString } from "./engine.js";
+import { endExtra, parseExtra, showExtra } from "./extras.js";
 import { setMessage } from "./status.js";
 import { setFill } from "./view.js";
 
@@ -18,6 +19,7 @@ function parsePattern(value) {
 export function applyAddress() {
   const parts = location.hash.replace(/^#/, "").split("&").filter(Boolean);
   let wantsFill = false;
+  let extra = null;
   for (const part of parts) {
     const [key, ...rest] = part.split("=");
     const value = decodeURIComponent(rest.join("="));
@@ -26,7 +28,12 @@ export function applyAddress() {
       const code = parsePattern(value);
       if (code !== null) engine()._quelvarin_set_pattern(code);
       else setMessage("No pattern is called \u201C" + value + "\u201D.");
+    } else if (key === "extra") {
+      extra = parseExtra(value);
+      if (extra === null) setMessage("No extra is called \u201C" + value + "\u201D.");
     }
   }
   setFill(wantsFill);
+  if (extra !== null) showExtra(extra);
+  else endExtra();
 }

@@ -5,6 +5,7 @@ import { applyAddress } from "./address.js";
 import { setUpToolbar, updateToolbar } from "./commands.js";
 import { runWelcome, setUpDialogs } from "./dialogs.js";
 import { changed, loadEngine, onChange } from "./engine.js";
+import { setUpExtras } from "./extras.js";
 import { setUpKeys } from "./keys.js";
 import { showFailure, loadStrings, showStatus } from "./status.js";
 import { allowStoring, readStoredSettings, storeSettings } from "./storage.js";
@@ -24,6 +25,7 @@ async function start() {
   onChange(storeSettings);
   setUpToolbar();
   setUpDialogs();
+  setUpExtras();
   showStatus();
   updateToolbar();
   setUpKeys();
