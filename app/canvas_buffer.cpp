@@ -79,11 +79,8 @@ void CanvasBuffer::Draw(render::CanvasFit fit, gdi::ScreenMetrics screen)
         return;
     }
 
-    const render::DisplaySettings& s = render::Settings();
     gdi::DeviceContext dc(target_, screen);
-    render::MapCanvas(dc, target_.width, target_.height, fit);
-    render::DrawPattern(dc, s.pattern, s.redMask, s.greenMask, s.blueMask, s.showText,
-                        s.thickLines, s.topCaption, s.bottomCaption);
+    render::DrawSettings(dc, target_.width, target_.height, fit, render::Settings());
 }
 
 void CanvasBuffer::ShowExtra(const render::ExtraView& extra)

@@ -58,4 +58,12 @@ void DrawPattern(gdi::DeviceContext& dc, std::int32_t pattern, std::int32_t redM
     dc.Flush();  // everything drawn is in the target when the call returns
 }
 
+void DrawSettings(gdi::DeviceContext& dc, int width, int height, CanvasFit fit,
+                  const DisplaySettings& settings)
+{
+    MapCanvas(dc, width, height, fit);
+    DrawPattern(dc, settings.pattern, settings.redMask, settings.greenMask, settings.blueMask,
+                settings.showText, settings.thickLines, settings.topCaption, settings.bottomCaption);
+}
+
 }  // namespace render

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "gdi/device_context.h"
+#include "render/canvas.h"
+#include "render/display_settings.h"
 
 #include <cstdint>
 #include <string>
@@ -16,5 +18,11 @@ namespace render {
 void DrawPattern(gdi::DeviceContext& dc, std::int32_t pattern, std::int32_t redMask,
                  std::int32_t greenMask, std::int32_t blueMask, std::int32_t showText,
                  std::int32_t thickLines, std::string topCaption, std::string bottomCaption);
+
+// What every window and image does to show the settings: maps the canvas over
+// width × height pixels of `dc` as `fit` says, then draws the pattern that
+// `settings` choose with its channels, captions and line thickness.
+void DrawSettings(gdi::DeviceContext& dc, int width, int height, CanvasFit fit,
+                  const DisplaySettings& settings);
 
 }  // namespace render

@@ -3,10 +3,6 @@
 namespace render {
 namespace {
 
-constexpr int kSpace = 0x20;
-constexpr int kLeft = 0x25;
-constexpr int kRight = 0x27;
-
 ExtraKeyResult StepColour(ExtraView& view, int step)
 {
     if (view.extra != Extra::Colours) return ExtraKeyResult::Nothing;
@@ -25,10 +21,10 @@ ExtraKeyResult SwitchChannel(std::int32_t& mask)
 ExtraKeyResult ApplyExtraKey(ExtraView& view, int vk)
 {
     switch (vk) {
-    case kSpace:
-    case kRight:
+    case VK_SPACE:
+    case VK_RIGHT:
     case 'N': return StepColour(view, 1);
-    case kLeft:
+    case VK_LEFT:
     case 'P': return StepColour(view, -1);
     case 'R': return SwitchChannel(view.masks.red);
     case 'G': return SwitchChannel(view.masks.green);

@@ -6,6 +6,9 @@
 
 namespace render {
 
+// Virtual-key codes of the extras' keys that are no letters.
+enum : int { VK_SPACE = 0x20, VK_LEFT = 0x25, VK_RIGHT = 0x27 };
+
 enum class ExtraKeyResult {
     Nothing,  // a key of the colour cycle in an extra without colours
     Repaint,  // the colour or a channel changed

@@ -3,6 +3,7 @@
 #include "messages/quoted.h"
 #include "messages/standard_output.h"
 #include "render/canvas.h"
+#include "render/display_settings.h"
 #include "render/draw_pattern.h"
 #include "render/extras.h"
 #include "render/pattern_names.h"
@@ -72,10 +73,17 @@ int Render(const tools::RenderOptions& o)
         render::DrawExtra(image.buffer(), {*o.extra, o.colour, {o.redMask, o.greenMask, o.blueMask}});
     } else {
         gdi::DeviceContext dc(image.buffer(), {o.screenWidth.value_or(o.width), o.height, 0});
-        render::MapCanvas(dc, o.width, o.height,
-                          o.keepAspect ? render::CanvasFit::KeepAspect : render::CanvasFit::Stretch);
-        render::DrawPattern(dc, o.pattern, o.redMask, o.greenMask, o.blueMask, o.showText ? 1 : 0,
-                            o.thickLines ? 1 : 0, o.topCaption, o.bottomCaption);
+        render::DisplaySettings s;
+        s.pattern = o.pattern;
+        s.redMask = o.redMask;
+        s.greenMask = o.greenMask;
+        s.blueMask = o.blueMask;
+        s.showText = o.showText ? 1 : 0;
+        s.thickLines = o.thickLines ? 1 : 0;
+        s.topCaption = o.topCaption;
+        s.bottomCaption = o.bottomCaption;
+        render::DrawSettings(dc, o.width, o.height,
+                             o.keepAspect ? render::CanvasFit::KeepAspect : render::CanvasFit::Stretch, s);
     }
 
     std::string error;

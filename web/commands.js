@@ -1,80 +1,71 @@
 // The menu and the toolbar: their buttons, what each command does, and which
-// buttons show pressed. A room of the page adds its own commands with
-// addCommand, and the buttons that name them in index.html run them.
-import { engine, changed } from "./engine.js";
-import { ID, PATTERN_OF } from "./ids.js";
-import { hasString, prompt, showStatus, tooltip } from "./status.js";
-import { openSettingsFile, saveSettingsFile } from "./storage.js";
-import { setMessage } from "./status.js";
+// buttons show pressed. A button's data-command names its command: a name the
+// module gives an id for, or one a room of the page added with addCommand.
+import { C, changed, engine } from "./engine.js";
+import { hasString, prompt, setMessage, showStatus, tooltip } from "./status.js";
+import { beforeUserChange, openSettingsFile, saveSettingsFile } from "./storage.js";
 import { openFullScreen } from "./view.js";
 
 const $ = (id) => document.getElementById(id);
 const BUTTONS = "#menu button, #toolbar button";
 
-// Commands by what a button's data-command names: each a function.
+// The page's own commands by name: each a function.
 const handlers = new Map();
 
 export function addCommand(name, run) {
-  handlers.set(String(name), run);
+  handlers.set(name, run);
 }
 
-// The settings commands: each changes the record, then the page shows it.
-function settingsCommand(id) {
-  const q = engine();
-  if (id in PATTERN_OF) q._quelvarin_set_pattern(PATTERN_OF[id]);
-  else if (id === ID.RED) q._quelvarin_toggle_channel(0);
-  else if (id === ID.GREEN) q._quelvarin_toggle_channel(1);
-  else if (id === ID.BLUE) q._quelvarin_toggle_channel(2);
-  else if (id === ID.TEXT) q._quelvarin_toggle_text();
-  else if (id === ID.THICK_LINES) q._quelvarin_toggle_thick_lines();
-  else return;
-  changed();
+// The command id a name stands for, or null.
+export function commandId(name) {
+  return C && Object.prototype.hasOwnProperty.call(C.commands, name) ? C.commands[name] : null;
 }
 
 export function runCommand(name) {
-  const run = handlers.get(String(name));
-  if (run) run();
-  else settingsCommand(Number(name));
+  const run = handlers.get(name);
+  if (run) return run();
+  const id = commandId(name);
+  if (id === null) return;
+  // A settings command changes the record that is stored, as it is now.
+  beforeUserChange();
+  if (engine()._quelvarin_command(id)) changed();
 }
 
 export function updateToolbar() {
   const q = engine();
   if (!q) return;
-  const pattern = q._quelvarin_state(0);
   for (const button of document.querySelectorAll(BUTTONS)) {
-    const id = Number(button.dataset.command);
-    let pressed = null;
-    if (id in PATTERN_OF) pressed = PATTERN_OF[id] === pattern;
-    if (id === ID.RED) pressed = q._quelvarin_state(1) === 255;
-    if (id === ID.GREEN) pressed = q._quelvarin_state(2) === 255;
-    if (id === ID.BLUE) pressed = q._quelvarin_state(3) === 255;
-    if (id === ID.TEXT) pressed = q._quelvarin_state(4) === 1;
-    if (id === ID.THICK_LINES) pressed = q._quelvarin_state(5) === 1;
-    if (pressed !== null) button.setAttribute("aria-pressed", String(pressed));
+    const id = commandId(button.dataset.command);
+    const pressed = id === null ? -1 : q._quelvarin_checked(id);
+    if (pressed >= 0) button.setAttribute("aria-pressed", String(pressed === 1));
   }
+}
+
+// Sets up one button: its image, its tooltip and prompt, and its command.
+export function setUpButton(button) {
+  const id = commandId(button.dataset.command);
+  if (button.dataset.image) {
+    const image = document.createElement("img");
+    image.src = "images/" + button.dataset.image + ".png";
+    image.alt = id !== null ? tooltip(id) : "";
+    image.width = 16;
+    image.height = 15;
+    button.append(image);
+  }
+  if (id !== null && hasString(id)) button.title = tooltip(id);
+  const status = () => showStatus(id !== null ? prompt(id) : "");
+  button.addEventListener("mouseenter", status);
+  button.addEventListener("mouseleave", () => showStatus());
+  button.addEventListener("focus", status);
+  button.addEventListener("blur", () => showStatus());
+  button.addEventListener("click", () => runCommand(button.dataset.command));
 }
 
 export function setUpToolbar() {
   addCommand("save", saveSettingsFile);
   addCommand("open", () => $("open-file").click());
-  addCommand(ID.FULL_SCREEN, openFullScreen);
-  for (const button of document.querySelectorAll(BUTTONS)) {
-    const id = Number(button.dataset.command);
-    if (button.dataset.image) {
-      const image = document.createElement("img");
-      image.src = "images/" + button.dataset.image + ".png";
-      image.alt = tooltip(id);
-      image.width = 16;
-      image.height = 15;
-      button.append(image);
-    }
-    if (hasString(id)) button.title = tooltip(id);
-    button.addEventListener("mouseenter", () => showStatus(prompt(id)));
-    button.addEventListener("mouseleave", () => showStatus());
-    button.addEventListener("focus", () => showStatus(prompt(id)));
-    button.addEventListener("blur", () => showStatus());
-    button.addEventListener("click", () => runCommand(button.dataset.command));
-  }
+  addCommand("VIEW_FULLSCREEN", openFullScreen);
+  for (const button of document.querySelectorAll(BUTTONS)) setUpButton(button);
   $("open-file").addEventListener("change", () => {
     const file = $("open-file").files[0];
     if (file) openSettingsFile(file).catch((e) => setMessage(file.name + ": " + e.message));

@@ -1,9 +1,8 @@
 // The dialogs: the disclaimer (Welcome), About, a message box, and Change
 // text with its two caption edits.
 import { addCommand } from "./commands.js";
-import { changed, engine, withString } from "./engine.js";
-import { ID } from "./ids.js";
-import { allowStoring, storeSettings } from "./storage.js";
+import { C, changed, engine, withString } from "./engine.js";
+import { allowStoring, beforeUserChange, storeSettings } from "./storage.js";
 
 const $ = (id) => document.getElementById(id);
 const TOP_LIMIT = 10;
@@ -112,8 +111,8 @@ function caption(which) {
 }
 
 function openChangeText() {
-  textDialog.top = caption(0);
-  textDialog.bottom = caption(1);
+  textDialog.top = caption(C.captions.TOP);
+  textDialog.bottom = caption(C.captions.BOTTOM);
   setCaptionEdits();
   $("change-text").showModal();
   $("text-ok").focus();
@@ -126,22 +125,24 @@ function setUpChangeText() {
   box.querySelector("form").addEventListener("submit", async (event) => {
     event.preventDefault();
     if (!(await readCaptionEdits())) return;
-    setCaption(0, textDialog.top);
-    setCaption(1, textDialog.bottom);
+    beforeUserChange();
+    setCaption(C.captions.TOP, textDialog.top);
+    setCaption(C.captions.BOTTOM, textDialog.bottom);
     box.close();
     changed();
   });
   $("text-cancel").addEventListener("click", () => box.close());
   $("default-text").addEventListener("click", async () => {
     await readCaptionEdits();  // a failed check shows its message; the defaults go in regardless
-    textDialog.top = caption(2);
-    textDialog.bottom = caption(3);
+    textDialog.top = caption(C.captions.DEFAULT_TOP);
+    textDialog.bottom = caption(C.captions.DEFAULT_BOTTOM);
     setCaptionEdits();
   });
   $("set-default-text").addEventListener("click", async () => {
     await readCaptionEdits();  // the edits become the defaults regardless
-    setCaption(2, textDialog.top);
-    setCaption(3, textDialog.bottom);
+    beforeUserChange();
+    setCaption(C.captions.DEFAULT_TOP, textDialog.top);
+    setCaption(C.captions.DEFAULT_BOTTOM, textDialog.bottom);
     storeSettings();
     setCaptionEdits();
   });
@@ -149,12 +150,7 @@ function setUpChangeText() {
 
 export function setUpDialogs() {
   setUpChangeText();
-  addCommand(ID.ABOUT, () => $("about").showModal());
-  addCommand(ID.CHANGE_TEXT, openChangeText);
-  addCommand(ID.WELCOME, () => runWelcome(false));
-}
-
-// A dialog is open: the view's keys wait.
-export function dialogOpen() {
-  return document.querySelector("dialog[open]") !== null;
+  addCommand("APP_ABOUT", () => $("about").showModal());
+  addCommand("OPTIONS_CHANGE_TEXT", openChangeText);
+  addCommand("HELP_WELCOME", () => runWelcome(false));
 }

@@ -5,8 +5,13 @@ import createQuelvarin from "./quelvarin.mjs";
 
 let q = null;
 
+// The numbers the page names (command ids, key results, caption numbers),
+// as the module gives them: the page writes none of them out itself.
+export let C = null;
+
 export async function loadEngine() {
   q = await createQuelvarin({ printErr: (text) => console.warn(text) });
+  C = JSON.parse(q.UTF8ToString(q._quelvarin_constants()));
   return q;
 }
 
@@ -18,6 +23,7 @@ export function engine() {
 export function withString(text, use) {
   const size = q.lengthBytesUTF8(text) + 1;
   const pointer = q._malloc(size);
+  if (!pointer) throw new Error("out of memory");
   q.stringToUTF8(text, pointer, size);
   try {
     return use(pointer);
@@ -30,12 +36,18 @@ export function withString(text, use) {
 
 const changeListeners = [];
 
-// `listener` runs after every change of the settings.
+// `listener(byUser)` runs after every change of the settings: byUser is false
+// when the change came from elsewhere (another tab) and is only to be shown.
 export function onChange(listener) {
   changeListeners.push(listener);
 }
 
-// The settings changed: every listener hears of it.
+// The user changed the settings: every listener hears of it.
 export function changed() {
-  for (const listener of changeListeners) listener();
+  for (const listener of changeListeners) listener(true);
+}
+
+// The settings changed elsewhere: show them, keep nothing.
+export function changedElsewhere() {
+  for (const listener of changeListeners) listener(false);
 }

@@ -1,10 +1,11 @@
 // The extras: solid colours, the checkerboards and the gamma chart, from the
 // Extras menu or the address (#extra=NAME), drawn one to one in the canvas's
 // device pixels. They change no settings, and nothing of them is stored.
-import { engine, withString } from "./engine.js";
-import { KEY_CLOSE_FULL_SCREEN, KEY_REPAINT } from "./ids.js";
+import { onAddressPart } from "./address.js";
 import { addCommand } from "./commands.js";
-import { closeFullScreen, draw, fullScreen, inFullScreen, openFullScreen, setPictureSource } from "./view.js";
+import { C, engine, withString } from "./engine.js";
+import { quoted } from "./status.js";
+import { closeFullScreen, fullScreen, inFullScreen, openFullScreen, requestDraw, setPictureSource } from "./view.js";
 
 const $ = (id) => document.getElementById(id);
 
@@ -26,9 +27,9 @@ export function parseExtra(name) {
 export function showExtra(extra) {
   const q = engine();
   if (!state) state = q._malloc(5 * 4);
-  q.HEAP32.set([extra, 0, 255, 255, 255], state >> 2);
+  q._quelvarin_start_extra(state, extra);
   setPictureSource((width, height) => engine()._quelvarin_draw_extra(width, height, state));
-  draw();
+  requestDraw();
 }
 
 // Back to the pattern; an address that named the extra names it no more.
@@ -43,17 +44,26 @@ export function endExtra() {
     history.replaceState(null, "", location.pathname + location.search + (fill ? "#fill" : ""));
   }
   if (inFullScreen()) closeFullScreen();
-  else draw();
+  else requestDraw();
 }
 
 // A key while an extra shows: the extras' own table. True when it was taken.
 export function extraKey(vk) {
   if (!state) return false;
   const result = engine()._quelvarin_extra_key(vk, state);
-  if (result === KEY_REPAINT) draw();
-  else if (result === KEY_CLOSE_FULL_SCREEN) endExtra();
+  if (result === C.keys.REPAINT) requestDraw();
+  else if (result === C.keys.CLOSE_FULL_SCREEN) endExtra();
   return true;
 }
+
+// #extra=NAME shows the extra in the view (#fill: over the whole viewport);
+// an address without it ends the one it showed.
+onAddressPart("extra", (value) => {
+  const extra = parseExtra(value);
+  if (extra === null) return "No extra is called " + quoted(value) + ".";
+  showExtra(extra);
+  return "";
+});
 
 // --- The Extras menu ----------------------------------------------------------
 
@@ -89,6 +99,7 @@ function choose(name) {
 }
 
 export function setUpExtras() {
+  window.addEventListener("hashchange", () => { if (!/(^#|&)extra=/.test(location.hash)) endExtra(); });
   addCommand("extras", () => ($("extras-menu").hidden ? openMenu() : closeMenu(true)));
   for (const item of menuItems()) item.addEventListener("click", () => choose(item.dataset.extra));
   $("extras-menu").addEventListener("keydown", (event) => {

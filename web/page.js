@@ -7,9 +7,9 @@ import { runWelcome, setUpDialogs } from "./dialogs.js";
 import { changed, loadEngine, onChange } from "./engine.js";
 import { setUpExtras } from "./extras.js";
 import { setUpKeys } from "./keys.js";
-import { showFailure, loadStrings, showStatus } from "./status.js";
-import { allowStoring, readStoredSettings, storeSettings } from "./storage.js";
-import { draw, isFill, setUpView } from "./view.js";
+import { loadStrings, showFailure, showStatus } from "./status.js";
+import { allowStoring, beforeUserChange, readStoredSettings, storeSettings, watchOtherTabs } from "./storage.js";
+import { isFill, requestDraw, setUpView } from "./view.js";
 
 async function start() {
   // The strings and the module load side by side.
@@ -18,22 +18,28 @@ async function start() {
   await strings;
   const found = readStoredSettings();
   allowStoring(found);
-  applyAddress();
-  // The settings changed: draw again, show the state, keep the bytes.
-  onChange(draw);
+  // A pattern named in the address is kept, as the desktop's --pattern is.
+  const chosen = applyAddress(true);
+  // The settings changed: draw again and show the state; keep what the user changed.
+  onChange(requestDraw);
   onChange(updateToolbar);
-  onChange(storeSettings);
+  onChange((byUser) => { if (byUser) storeSettings(); });
   setUpToolbar();
   setUpDialogs();
   setUpExtras();
   showStatus();
   updateToolbar();
   setUpKeys();
-  window.addEventListener("hashchange", () => { applyAddress(); changed(); });
+  watchOtherTabs();
+  window.addEventListener("hashchange", () => {
+    beforeUserChange();
+    applyAddress(false);
+    changed();
+  });
   setUpView();
+  if (chosen) storeSettings();
   // The disclaimer on the first visit; the kiosk view (#fill) has no one to ask.
   if (!found && !isFill()) await runWelcome(true);
-  storeSettings();
 }
 
 start().catch((e) => {

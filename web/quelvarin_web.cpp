@@ -4,6 +4,7 @@
 //
 // Strings cross as UTF-8; captions are Windows-1252 in the record, as the
 // settings file holds them.
+#include "app/command_ids.h"
 #include "gdi/device_context.h"
 #include "gdi/windows1252.h"
 #include "render/canvas.h"
@@ -18,6 +19,8 @@
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
+#include <iterator>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -65,6 +68,54 @@ std::uint8_t* AsImageData()
     return reinterpret_cast<std::uint8_t*>(thePixels.data());
 }
 
+// A key that no table names: nothing in the view, and it closes full screen.
+constexpr int kOtherKey = 0xFF;
+
+// The commands the page's buttons name, by the names index.html gives them.
+struct CommandName {
+    const char* name;
+    int id;
+};
+constexpr CommandName kCommandNames[] = {
+    {"VIEW_FULLSCREEN", app::ID_VIEW_FULLSCREEN},
+    {"PATTERN_TESTCARD", app::ID_PATTERN_TESTCARD},
+    {"PATTERN_GRID", app::ID_PATTERN_GRID},
+    {"PATTERN_GRID_CIRCLE", app::ID_PATTERN_GRID_CIRCLE},
+    {"PATTERN_BARS75", app::ID_PATTERN_BARS75},
+    {"PATTERN_BARS100", app::ID_PATTERN_BARS100},
+    {"PATTERN_BARS75_GREY", app::ID_PATTERN_BARS75_GREY},
+    {"PATTERN_BARS75_RED", app::ID_PATTERN_BARS75_RED},
+    {"PATTERN_SAW", app::ID_PATTERN_SAW},
+    {"PATTERN_SWEEP", app::ID_PATTERN_SWEEP},
+    {"PATTERN_STEPS", app::ID_PATTERN_STEPS},
+    {"CHANNEL_RED", app::ID_CHANNEL_RED},
+    {"CHANNEL_GREEN", app::ID_CHANNEL_GREEN},
+    {"CHANNEL_BLUE", app::ID_CHANNEL_BLUE},
+    {"OPTIONS_TEXT", app::ID_OPTIONS_TEXT},
+    {"OPTIONS_THICK_LINES", app::ID_OPTIONS_THICK_LINES},
+    {"OPTIONS_CHANGE_TEXT", app::ID_OPTIONS_CHANGE_TEXT},
+    {"HELP_WELCOME", app::ID_HELP_WELCOME},
+    {"APP_ABOUT", app::ID_APP_ABOUT},
+};
+
+// The pattern a pattern command chooses.
+std::optional<std::int32_t> PatternOf(int id)
+{
+    switch (id) {
+    case app::ID_PATTERN_TESTCARD: return render::PATTERN_TESTCARD;
+    case app::ID_PATTERN_GRID: return render::PATTERN_GRID;
+    case app::ID_PATTERN_BARS75: return render::PATTERN_BARS75;
+    case app::ID_PATTERN_BARS75_RED: return render::PATTERN_BARS75_RED;
+    case app::ID_PATTERN_GRID_CIRCLE: return render::PATTERN_GRID_CIRCLE;
+    case app::ID_PATTERN_SAW: return render::PATTERN_SAW;
+    case app::ID_PATTERN_SWEEP: return render::PATTERN_SWEEP;
+    case app::ID_PATTERN_STEPS: return render::PATTERN_STEPS;
+    case app::ID_PATTERN_BARS75_GREY: return render::PATTERN_BARS75_GREY;
+    case app::ID_PATTERN_BARS100: return render::PATTERN_BARS100;
+    default: return std::nullopt;
+    }
+}
+
 std::string* CaptionOf(int which)
 {
     DisplaySettings& s = render::Settings();
@@ -92,11 +143,9 @@ EMSCRIPTEN_KEEPALIVE std::uint8_t* quelvarin_draw(int width, int height, int kee
     {
         gdi::PixelBuffer target{thePixels.data(), width, height, width};
         gdi::DeviceContext dc(target, {screenWidth, screenHeight, 0});
-        render::MapCanvas(dc, width, height,
-                          keepAspect ? render::CanvasFit::KeepAspect : render::CanvasFit::Stretch);
-        const DisplaySettings& s = render::Settings();
-        render::DrawPattern(dc, s.pattern, s.redMask, s.greenMask, s.blueMask, s.showText,
-                            s.thickLines, s.topCaption, s.bottomCaption);
+        render::DrawSettings(dc, width, height,
+                             keepAspect ? render::CanvasFit::KeepAspect : render::CanvasFit::Stretch,
+                             render::Settings());
     }
     return AsImageData();
 }
@@ -128,6 +177,17 @@ EMSCRIPTEN_KEEPALIVE int quelvarin_extra_key(int vk, int* state)
     case render::ExtraKeyResult::Nothing: break;
     }
     return KeyNothing;
+}
+
+// Starts `state` (five ints) on `extra` from its first colour with every
+// channel on; 0 for no such extra.
+EMSCRIPTEN_KEEPALIVE int quelvarin_start_extra(int* state, int extra)
+{
+    if (state == nullptr || extra < 0 || extra >= kExtraCount) return 0;
+    const render::ExtraView view{static_cast<render::Extra>(extra)};
+    const int values[] = {extra, view.colour, view.masks.red, view.masks.green, view.masks.blue};
+    std::copy(std::begin(values), std::end(values), state);
+    return 1;
 }
 
 // The extra a name stands for, as quelvarin --extra takes them; -1 for none.
@@ -190,32 +250,66 @@ EMSCRIPTEN_KEEPALIVE int quelvarin_key(int vk, int fullScreen)
     return KeyNothing;
 }
 
-// The toolbar's and menu's settings commands.
+// The pattern the address names.
 EMSCRIPTEN_KEEPALIVE void quelvarin_set_pattern(int pattern) { render::Settings().pattern = pattern; }
-EMSCRIPTEN_KEEPALIVE void quelvarin_toggle_channel(int channel)
+
+// The toolbar's and menu's settings commands, by command id: 1 when the id
+// is one of them (the settings changed), 0 for any other id.
+EMSCRIPTEN_KEEPALIVE int quelvarin_command(int id)
 {
     DisplaySettings& s = render::Settings();
-    if (channel == 0) s.ToggleChannel(&DisplaySettings::redMask);
-    if (channel == 1) s.ToggleChannel(&DisplaySettings::greenMask);
-    if (channel == 2) s.ToggleChannel(&DisplaySettings::blueMask);
-}
-EMSCRIPTEN_KEEPALIVE void quelvarin_toggle_text() { render::Settings().ToggleText(); }
-EMSCRIPTEN_KEEPALIVE void quelvarin_toggle_thick_lines() { render::Settings().ToggleThickLinesByCommand(); }
-
-// The state the toolbar and menu show: 0 pattern, 1-3 red, green and blue
-// masks, 4 captions shown, 5 thick lines.
-EMSCRIPTEN_KEEPALIVE int quelvarin_state(int which)
-{
-    const DisplaySettings& s = render::Settings();
-    switch (which) {
-    case 0: return s.pattern;
-    case 1: return s.redMask;
-    case 2: return s.greenMask;
-    case 3: return s.blueMask;
-    case 4: return s.showText;
-    case 5: return s.thickLines;
+    if (const auto pattern = PatternOf(id)) {
+        s.pattern = *pattern;
+        return 1;
+    }
+    switch (id) {
+    case app::ID_CHANNEL_RED: s.ToggleChannel(&DisplaySettings::redMask); return 1;
+    case app::ID_CHANNEL_GREEN: s.ToggleChannel(&DisplaySettings::greenMask); return 1;
+    case app::ID_CHANNEL_BLUE: s.ToggleChannel(&DisplaySettings::blueMask); return 1;
+    case app::ID_OPTIONS_TEXT: s.ToggleText(); return 1;
+    case app::ID_OPTIONS_THICK_LINES: s.ToggleThickLinesByCommand(); return 1;
     default: return 0;
     }
+}
+
+// Whether a command's button shows pressed: 1 or 0, or -1 for a command that
+// shows no state.
+EMSCRIPTEN_KEEPALIVE int quelvarin_checked(int id)
+{
+    const DisplaySettings& s = render::Settings();
+    if (const auto pattern = PatternOf(id)) return s.pattern == *pattern ? 1 : 0;
+    switch (id) {
+    case app::ID_CHANNEL_RED: return s.redMask == 255 ? 1 : 0;
+    case app::ID_CHANNEL_GREEN: return s.greenMask == 255 ? 1 : 0;
+    case app::ID_CHANNEL_BLUE: return s.blueMask == 255 ? 1 : 0;
+    case app::ID_OPTIONS_TEXT: return s.showText == 1 ? 1 : 0;
+    case app::ID_OPTIONS_THICK_LINES: return s.thickLines == 1 ? 1 : 0;
+    default: return -1;
+    }
+}
+
+// The numbers the page names, as a JSON object: command and string ids by
+// name, what quelvarin_key gives, the virtual-key codes the page makes
+// itself, and which caption quelvarin_caption takes.
+EMSCRIPTEN_KEEPALIVE const char* quelvarin_constants()
+{
+    std::string json = "{\"commands\":{";
+    for (std::size_t i = 0; i < std::size(kCommandNames); ++i) {
+        if (i > 0) json += ',';
+        json += '"' + std::string(kCommandNames[i].name) + "\":" + std::to_string(kCommandNames[i].id);
+    }
+    json += "},\"strings\":{\"READY\":" + std::to_string(app::IDS_IDLE_MESSAGE) + '}';
+    json += ",\"keys\":{\"NOTHING\":" + std::to_string(KeyNothing) +
+            ",\"REPAINT\":" + std::to_string(KeyRepaint) +
+            ",\"OPEN_FULL_SCREEN\":" + std::to_string(KeyOpenFullScreen) +
+            ",\"CLOSE_FULL_SCREEN\":" + std::to_string(KeyCloseFullScreen) + '}';
+    json += ",\"virtualKeys\":{\"F1\":" + std::to_string(render::VK_F1) +
+            ",\"F10\":" + std::to_string(render::VK_F10) + ",\"OTHER\":" + std::to_string(kOtherKey) +
+            ",\"SPACE\":" + std::to_string(render::VK_SPACE) + ",\"LEFT\":" + std::to_string(render::VK_LEFT) +
+            ",\"RIGHT\":" + std::to_string(render::VK_RIGHT) + '}';
+    json += ",\"captions\":{\"TOP\":0,\"BOTTOM\":1,\"DEFAULT_TOP\":2,\"DEFAULT_BOTTOM\":3}}";
+    theOutput = json;
+    return theOutput.c_str();
 }
 
 // The pattern code a name or number stands for, as the command line takes

@@ -1,5 +1,5 @@
 // The string table's prompts and tooltips, and the status line under the view.
-import { ID } from "./ids.js";
+import { C } from "./engine.js";
 
 const statusLine = document.getElementById("status");
 let strings = {};        // the string table: id -> "prompt\ntooltip"
@@ -10,21 +10,21 @@ export async function loadStrings() {
 }
 
 export function hasString(id) {
-  return id in strings;
+  return Object.prototype.hasOwnProperty.call(strings, id);
 }
 
 export function prompt(id) {
-  return (strings[id] || "").split("\n")[0];
+  return (hasString(id) ? String(strings[id]) : "").split("\n")[0];
 }
 
 export function tooltip(id) {
-  const parts = (strings[id] || "").split("\n");
+  const parts = (hasString(id) ? String(strings[id]) : "").split("\n");
   return (parts[1] || parts[0] || "").replace(/&&/g, "&");
 }
 
 // Shows `text`, or else the standing message, or else "Ready".
 export function showStatus(text) {
-  statusLine.textContent = text || statusMessage || prompt(ID.READY) || "Ready";
+  statusLine.textContent = text || statusMessage || (C && prompt(C.strings.READY)) || "Ready";
 }
 
 // A message that stays in the status line until the next one.
@@ -33,7 +33,28 @@ export function setMessage(text) {
   showStatus();
 }
 
+// Adds to the standing message.
+export function addMessage(text) {
+  setMessage(statusMessage ? statusMessage + " " + text : text);
+}
+
 // Shown when the page cannot start at all.
 export function showFailure(text) {
   statusLine.textContent = text;
+}
+
+// Text from outside (the address, a file name) as the status line shows it:
+// at most `limit` characters, with controls and direction marks written as
+// \u{...} so that what is shown is what was given.
+export function quoted(text, limit = 80) {
+  const characters = [...String(text)];
+  const cut = characters.length > limit;
+  const shown = characters.slice(0, limit).map((c) => {
+    const code = c.codePointAt(0);
+    const hidden = code < 0x20 || (code >= 0x7F && code < 0xA0) || (code >= 0x200B && code <= 0x200F) ||
+                   (code >= 0x2028 && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069) ||
+                   code === 0xFEFF || (code >= 0xD800 && code <= 0xDFFF);
+    return hidden ? "\\u{" + code.toString(16).toUpperCase() + "}" : c;
+  });
+  return "\u201C" + shown.join("") + (cut ? "\u2026" : "") + "\u201D";
 }

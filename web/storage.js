@@ -1,11 +1,20 @@
 // The settings kept between visits (localStorage, settings.dat's bytes in
 // base64) and settings.dat files opened and saved by the user.
-import { engine, changed } from "./engine.js";
-import { setMessage } from "./status.js";
+//
+// What is stored is written only after the user changed something. Stored
+// text that cannot be read whole is first copied to a backup key. Every tab
+// of the page shares the one stored record: a tab takes up what another one
+// stored before it changes anything, so it never writes back an older record.
+import { changed, changedElsewhere, engine } from "./engine.js";
+import { addMessage, quoted, setMessage } from "./status.js";
 
-const STORAGE_KEY = "quelvarin.settings.dat";
+export const STORAGE_KEY = "quelvarin.settings.dat";
+export const BACKUP_KEY = "quelvarin.settings.dat.unreadable";
+const BACKUP_KEYS = 9;  // BACKUP_KEY, then BACKUP_KEY.2 to BACKUP_KEY.9
 
 let mayStore = false;  // false until the disclaimer was agreed to, or settings were found
+let known = null;      // the stored text as this tab last read or wrote it
+let blocked = false;   // unreadable text that could not be kept aside: never overwrite it
 
 export function allowStoring(allowed) {
   mayStore = allowed;
@@ -45,6 +54,43 @@ function settingsBytes() {
   return outputBytes(engine()._quelvarin_save_settings());
 }
 
+// Copies unreadable stored text to the first backup key that is free or
+// holds the same text already; gives that key, or null.
+function keepAside(text) {
+  for (let i = 1; i <= BACKUP_KEYS; ++i) {
+    const key = i === 1 ? BACKUP_KEY : BACKUP_KEY + "." + i;
+    const there = localStorage.getItem(key);
+    if (there === text) return key;
+    if (there !== null) continue;
+    try {
+      localStorage.setItem(key, text);
+      return key;
+    } catch (e) {
+      return null;
+    }
+  }
+  return null;
+}
+
+// Loads the stored text into the record (on the defaults); says in the status
+// line what could not be read, and keeps that text aside.
+function loadStored(stored) {
+  engine()._quelvarin_reset_settings();
+  let problem;
+  try {
+    problem = loadBytes(fromBase64(stored));
+    if (problem) problem = "The stored settings are damaged (" + problem + "); what was good is used.";
+  } catch (e) {
+    problem = "The stored settings are not readable; the defaults are used.";
+  }
+  if (!problem) return;
+  setMessage(problem);
+  const key = keepAside(stored);
+  blocked = key === null;
+  if (key) addMessage("They are kept as they were under " + quoted(key) + ".");
+  else addMessage("They could not be kept aside, so this page keeps no settings until they are removed.");
+}
+
 // Reads the kept settings into the record; true when there were any.
 export function readStoredSettings() {
   let stored = null;
@@ -54,26 +100,52 @@ export function readStoredSettings() {
     setMessage("The browser keeps no settings for this page: " + e.message);
     return false;
   }
+  known = stored;
   if (stored === null) return false;
-  let bytes;
-  try {
-    bytes = fromBase64(stored);
-  } catch (e) {
-    setMessage("The stored settings are not readable; the defaults are used.");
-    return true;
-  }
-  const problem = loadBytes(bytes);
-  if (problem) setMessage("The stored settings are damaged (" + problem + "); what was good is used.");
+  loadStored(stored);
   return true;
 }
 
-export function storeSettings() {
-  if (!mayStore) return;
+// Takes up what another tab stored since this one last read or wrote: true
+// when the record changed.
+export function catchUp() {
+  let stored;
   try {
-    localStorage.setItem(STORAGE_KEY, toBase64(settingsBytes()));
+    stored = localStorage.getItem(STORAGE_KEY);
+  } catch (e) {
+    return false;
+  }
+  if (stored === known) return false;
+  known = stored;
+  if (stored === null) return false;  // removed elsewhere: this tab keeps what it shows
+  blocked = false;
+  loadStored(stored);
+  return true;
+}
+
+// Before the user changes something: the record is the stored one.
+export function beforeUserChange() {
+  if (catchUp()) changedElsewhere();
+}
+
+export function storeSettings() {
+  if (!mayStore || blocked) return;
+  try {
+    const text = toBase64(settingsBytes());
+    localStorage.setItem(STORAGE_KEY, text);
+    known = text;
   } catch (e) {
     setMessage("The settings could not be kept: " + e.message);
   }
+}
+
+// Another tab stored settings: show them here.
+export function watchOtherTabs() {
+  window.addEventListener("storage", (event) => {
+    if (event.storageArea !== localStorage) return;
+    if (event.key !== STORAGE_KEY && event.key !== null) return;
+    if (catchUp()) changedElsewhere();
+  });
 }
 
 export function saveSettingsFile() {
@@ -91,8 +163,9 @@ export async function openSettingsFile(file) {
   // Never more than the loader could use: settings.dat is a few hundred bytes.
   const MAX = 1 << 20;
   const bytes = new Uint8Array(await file.slice(0, MAX).arrayBuffer());
+  beforeUserChange();
   engine()._quelvarin_reset_settings();
   const problem = loadBytes(bytes);
-  setMessage(problem ? file.name + ": " + problem : "Settings read from " + file.name + ".");
+  setMessage(problem ? quoted(file.name) + ": " + problem : "Settings read from " + quoted(file.name) + ".");
   changed();
 }

@@ -27,6 +27,19 @@ export function inFullScreen() {
   return fill || fullScreen();
 }
 
+let drawWanted = false;
+
+// Draws at the next animation frame: changes that come faster than frames
+// (a held key) give one drawing a frame, not a queue of them.
+export function requestDraw() {
+  if (drawWanted) return;
+  drawWanted = true;
+  requestAnimationFrame(() => {
+    drawWanted = false;
+    draw();
+  });
+}
+
 export function draw() {
   const q = engine();
   if (!q || !deviceSize) return;
@@ -55,9 +68,21 @@ export function draw() {
   }
 }
 
+// The canvas covers whole CSS pixels of the view from its top-left corner. A
+// view of fractional CSS size (a viewport of odd size at a fractional ratio,
+// as DevTools' device mode makes) would give the canvas a last device row or
+// column beyond the viewport's, and the pattern's border would not show.
+function fitCanvas() {
+  const rect = view.getBoundingClientRect();
+  canvas.style.width = Math.max(0, Math.floor(rect.width + 0.001)) + "px";
+  canvas.style.height = Math.max(0, Math.floor(rect.height + 0.001)) + "px";
+}
+
 // The canvas's backing store is its size in device pixels. Where the browser
 // cannot say that size, the CSS size times the device-pixel ratio stands in.
 export function watchSize() {
+  fitCanvas();
+  new ResizeObserver(fitCanvas).observe(view);
   const observer = new ResizeObserver((entries) => {
     const entry = entries[entries.length - 1];
     if (entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0]) {

@@ -38,7 +38,7 @@ def main():
                 browser.press("Enter", "Enter", 0x0D, "\r")
                 browser.wait_for(f"localStorage.getItem('{webpage.STORAGE_KEY}') !== null")
 
-                browser.evaluate("document.querySelector('#menu [data-command=\"32785\"]').click()")
+                browser.evaluate("document.querySelector('#menu [data-command=\"OPTIONS_CHANGE_TEXT\"]').click()")
                 browser.wait_for("document.getElementById('change-text').open")
                 check("Change text shows the current captions",
                       browser.evaluate("[document.getElementById('top-text').value,"
@@ -62,7 +62,7 @@ def main():
                 check(f"OK stores the caption's Windows-1252 bytes ({stored!r})",
                       stored[4:15] == b"\x0a\x80 Studio 1")
 
-                browser.evaluate("document.querySelector('#toolbar [data-command=\"57664\"]').click()")
+                browser.evaluate("document.querySelector('#toolbar [data-command=\"APP_ABOUT\"]').click()")
                 browser.wait_for("document.getElementById('about').open")
                 icon = browser.evaluate("""(() => {
                     const i = document.querySelector('#about img');

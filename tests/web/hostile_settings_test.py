@@ -1,12 +1,15 @@
 #!/usr/bin/python3
 """Hostile stored settings: every file of the settings loader's corpus, and a
 few values that are not even base64, put into localStorage one by one. Each
-gives a page that draws, and nothing uncaught in the console.
+gives a page that draws, and nothing uncaught in the console. Loading writes
+nothing: the stored text is the same afterwards. Text the page cannot read
+whole is still in localStorage, as it was, after the user changed a setting.
 
 Usage: hostile_settings_test.py PAGE_DIR CORPUS_DIR"""
 
 import base64
 import glob
+import hashlib
 import os
 import sys
 
@@ -22,6 +25,19 @@ RAW_VALUES = {
 }
 
 
+# The SHA-256 of every stored value, by key.
+STORED_DIGESTS = """(async () => {
+    const digests = {};
+    for (let i = 0; i < localStorage.length; ++i) {
+        const key = localStorage.key(i);
+        const bytes = new TextEncoder().encode(localStorage.getItem(key));
+        const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
+        digests[key] = [...digest].map((b) => b.toString(16).padStart(2, '0')).join('');
+    }
+    return digests;
+})()"""
+
+
 def main():
     page_dir, corpus = sys.argv[1], sys.argv[2]
     values = {os.path.basename(p): base64.b64encode(open(p, "rb").read()).decode()
@@ -34,7 +50,9 @@ def main():
             browser.navigate(url + "#pattern=grid")
             browser.wait_for("document.readyState === 'complete'")
             for name, value in values.items():
+                browser.evaluate("localStorage.clear()")
                 browser.store_settings(value)
+                digest = hashlib.sha256(value.encode()).hexdigest()
                 browser.events.clear()
                 browser.navigate("about:blank")
                 browser.navigate(url)
@@ -55,10 +73,19 @@ def main():
                     browser.drain()
                     errors = browser.errors()
                     status = browser.evaluate("document.getElementById('status').textContent")
+                    unchanged = browser.evaluate(STORED_DIGESTS).get(webpage.STORAGE_KEY) == digest
+                    # A user change: T shows or hides the captions.
+                    browser.press("KeyT", "t", 0x54, "t")
+                    unreadable = "damaged" in status or "not readable" in status
+                    kept = digest in browser.evaluate(STORED_DIGESTS).values()
                     if errors:
                         problem = f"errors: {errors}"
                     elif not sized:
                         problem = "the canvas is not the view's size"
+                    elif not unchanged:
+                        problem = "loading changed the stored text"
+                    elif unreadable and not kept:
+                        problem = "the unreadable stored text is gone after a change"
                     print(f"{name}: {'FAILED ' + problem if problem else 'draws'}; status line: {status}",
                           flush=True)
                 else:

@@ -82,6 +82,7 @@ class Browser:
 
     def __init__(self, user_data_dir, scale=1, width=800, height=600):
         port = free_port()
+        self.port = port
         self.process = subprocess.Popen(
             [CHROMIUM, *CHROMIUM_FLAGS, f"--user-data-dir={user_data_dir}",
              f"--force-device-scale-factor={scale}", f"--window-size={width},{height}",
@@ -145,10 +146,12 @@ class Browser:
             time.sleep(0.05)
         raise RuntimeError(f"timed out waiting for {expression}")
 
-    def press(self, code, key, vk, text=None):
+    def press(self, code, key, vk, text=None, modifiers=0):
         """One key, pressed and released, as a keyboard sends it: a key that
-        types `text` sends it with the key press."""
-        common = {"code": code, "key": key, "windowsVirtualKeyCode": vk, "nativeVirtualKeyCode": vk}
+        types `text` sends it with the key press. `modifiers` as the protocol
+        has them: 1 Alt, 2 Ctrl, 4 Meta, 8 Shift."""
+        common = {"code": code, "key": key, "windowsVirtualKeyCode": vk, "nativeVirtualKeyCode": vk,
+                  "modifiers": modifiers}
         if text is None:
             self.call("Input.dispatchKeyEvent", type="rawKeyDown", **common)
         else:
@@ -181,6 +184,14 @@ class Browser:
         """Collects the events that came in without a call."""
         self.call("Runtime.evaluate", expression="0")
 
+    def open_tab(self, url):
+        """A second page of the same browser (the same profile and storage),
+        showing `url`, driven through its own connection."""
+        target = self.call("Target.createTarget", url=url)["targetId"]
+        with urllib.request.urlopen(f"http://127.0.0.1:{self.port}/json/list", timeout=10) as r:
+            socket_url = next(t["webSocketDebuggerUrl"] for t in json.load(r) if t.get("id") == target)
+        return Tab(self.loop, socket_url)
+
     def close(self):
         with contextlib.suppress(Exception):
             self.call("Browser.close")
@@ -192,6 +203,33 @@ class Browser:
         except subprocess.TimeoutExpired:
             self.process.kill()
             self.process.wait()
+
+
+class Tab:
+    """Another page of a Browser: the same calls, over its own connection."""
+
+    def __init__(self, loop, socket_url):
+        self.loop = loop
+        self.next_id = 0
+        self.events = []
+        self.socket = loop.run_until_complete(websockets.connect(socket_url, max_size=None, open_timeout=30))
+        self.call("Runtime.enable")
+        self.call("Page.enable")
+
+    call = Browser.call
+    evaluate = Browser.evaluate
+    navigate = Browser.navigate
+    wait_for = Browser.wait_for
+    press = Browser.press
+    stored_settings = Browser.stored_settings
+    errors = Browser.errors
+    drain = Browser.drain
+
+    def close(self):
+        with contextlib.suppress(Exception):
+            self.call("Page.close")
+        with contextlib.suppress(Exception):
+            self.loop.run_until_complete(self.socket.close())
 
 
 def differing_pixels(a, b):

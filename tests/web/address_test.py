@@ -1,0 +1,86 @@
+#!/usr/bin/python3
+"""Addresses the page cannot use whole: it still starts (a drawn canvas of
+the view's size, a toolbar with its buttons), says in the status line what
+was wrong, shows at most 80 characters of what the address held with
+invisible characters written out, and throws nothing. The same for the
+address changed while the page runs.
+
+Usage: address_test.py PAGE_DIR"""
+
+import sys
+
+import webpage
+
+LONG = "x" * 200000
+
+# The address's hash, what the status line must hold, what it must not hold.
+ROWS = [
+    ("#pattern=%", ["percent-encoding", "\u201Cpattern=%\u201D"], []),
+    ("#pattern=%E0%A4%A", ["percent-encoding", "pattern=%E0%A4%A"], []),
+    ("#fill&pattern=%ZZ", ["percent-encoding"], []),
+    ("#pattern=" + LONG, ["No pattern is called", "x" * 80 + "\u2026"], ["x" * 81]),
+    ("#pattern=a%0Ab%E2%80%AEc%00d", ["a\\u{A}b\\u{202E}c\\u{0}d"], ["\n", "\u202E", "\0"]),
+]
+
+STARTED = """(() => {
+    const c = document.getElementById('canvas');
+    const r = c.getBoundingClientRect();
+    const buttons = document.querySelectorAll('#toolbar button');
+    return document.documentElement.dataset.drawn === '1' && c.width === Math.round(r.width * devicePixelRatio)
+        && buttons.length > 0 && [...buttons].every((b) => b.title !== '' && b.querySelector('img'));
+})()"""
+
+
+def status(tab):
+    return tab.evaluate("document.getElementById('status').textContent")
+
+
+def check_status(check, label, text, wanted, unwanted):
+    shown = text if len(text) < 300 else text[:300] + f"... ({len(text)} characters)"
+    check(f"{label}: the status line says what was wrong ({shown!r})",
+          all(w in text for w in wanted) and not any(u in text for u in unwanted) and len(text) < 400)
+
+
+def main():
+    check = webpage.Checks()
+    with webpage.serve(sys.argv[1]) as url, webpage.profile() as user_data:
+        browser = webpage.Browser(user_data)
+        try:
+            for hash_, wanted, unwanted in ROWS:
+                label = hash_ if len(hash_) < 40 else hash_[:40] + "..."
+                browser.navigate("about:blank")
+                browser.events.clear()
+                browser.navigate(url + hash_)
+                started = True
+                try:
+                    browser.wait_for(STARTED, timeout=20)
+                except RuntimeError:
+                    started = False
+                check(f"{label}: the page starts", started)
+                check_status(check, label, status(browser), wanted, unwanted)
+                browser.drain()
+                errors = browser.errors()
+                check(f"{label}: no errors {errors}", not errors)
+
+            # The address changed while the page runs: the pattern stays.
+            browser.navigate("about:blank")
+            browser.navigate(url + "#pattern=grid")
+            browser.wait_for(STARTED, timeout=20)
+            for hash_, wanted, unwanted in ROWS[:2]:
+                browser.events.clear()
+                browser.evaluate(f"location.hash = {hash_!r}")
+                browser.wait_for("new Promise((done) => setTimeout(() => done(true), 200))")
+                check_status(check, f"{hash_} while running", status(browser), wanted, unwanted)
+                grid = browser.evaluate(
+                    "document.querySelector('#toolbar button[data-image=\"01_grid\"]').getAttribute('aria-pressed')")
+                check(f"{hash_} while running: the grid stays chosen", grid == "true")
+                browser.drain()
+                errors = browser.errors()
+                check(f"{hash_} while running: no errors {errors}", not errors)
+        finally:
+            browser.close()
+    return 1 if check.failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

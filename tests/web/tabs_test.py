@@ -1,0 +1,82 @@
+#!/usr/bin/python3
+"""Two tabs of the page in one browser share the stored settings: a change in
+one shows in the other, and the other's next change builds on it instead of
+writing its older settings back. Each row is a change in tab A, then a key
+in tab B; the stored bytes must hold both.
+
+Usage: tabs_test.py PAGE_DIR"""
+
+import sys
+
+import webpage
+
+
+def archive_string(text):
+    data = text.encode("cp1252")
+    return bytes([len(data)]) + data
+
+
+def settings(pattern, show_text, thick_lines):
+    return ((pattern).to_bytes(4, "little") + archive_string("Quelvarin") + archive_string("\u00a9Vorandelkisto")
+            + archive_string("Quelvarin") + archive_string("\u00a9Vorandelkisto")
+            + (show_text).to_bytes(4, "little") + (thick_lines).to_bytes(4, "little"))
+
+
+FIRST_RUN = settings(1, 1, 0)
+
+# What A does, the button B then shows pressed, the key B presses, and the
+# bytes stored after both.
+KEY_L = ("KeyL", "l", 0x4C, "l")
+KEY_T = ("KeyT", "t", 0x54, "t")
+ROWS = [
+    ("F1 in A", lambda a: a.press("F1", "F1", 0x70), "PATTERN_GRID", KEY_L, settings(2, 1, 1)),
+    ("the Colorbar 100% button in A",
+     lambda a: a.evaluate("document.querySelector('[data-command=\"PATTERN_BARS100\"]').click()"),
+     "PATTERN_BARS100", KEY_T, settings(11, 0, 0)),
+]
+
+
+def pressed(tab, command):
+    return tab.evaluate(
+        f"document.querySelector('[data-command=\"{command}\"]').getAttribute('aria-pressed')")
+
+
+def main():
+    check = webpage.Checks()
+    with webpage.serve(sys.argv[1]) as url, webpage.profile() as user_data:
+        a = webpage.Browser(user_data)
+        try:
+            a.navigate(url)
+            a.wait_for("document.readyState === 'complete'")
+            for label, change, shown, key, expected in ROWS:
+                a.store_settings(FIRST_RUN)
+                a.navigate("about:blank")
+                a.navigate(url)
+                a.wait_for("document.documentElement.dataset.drawn === '1'")
+                b = a.open_tab(url)
+                try:
+                    b.wait_for("document.documentElement.dataset.drawn === '1'")
+                    change(a)
+                    try:
+                        b.wait_for(f"document.querySelector('[data-command=\"{shown}\"]')"
+                                   ".getAttribute('aria-pressed') === 'true'", timeout=5)
+                    except RuntimeError:
+                        pass
+                    check(f"{label}: tab B shows it ({shown} pressed: {pressed(b, shown)})",
+                          pressed(b, shown) == "true")
+                    b.press(*key)
+                    stored = a.stored_settings()
+                    check(f"{label}, then {key[0]} in B: the stored bytes hold both ({stored!r})",
+                          stored == expected)
+                    b.drain()
+                    errors = b.errors()
+                    check(f"{label}: no errors in tab B {errors}", not errors)
+                finally:
+                    b.close()
+        finally:
+            a.close()
+    return 1 if check.failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
