@@ -559,6 +559,21 @@ ImageCheck GammaChart(const Channels& on)
     };
 }
 
+// For sizes too small for the chart's layout: every pixel is one the chart
+// draws with (black, white, the background or a gamma's grey), nothing else.
+ImageCheck OnlyGammaChartColours()
+{
+    return [](const Png& png) -> std::string {
+        std::vector<unsigned> allowed = {0x000000, 0xFFFFFF, 0x808080};
+        for (double gamma : {1.8, 2.0, 2.2, 2.4, 2.6}) allowed.push_back(kChannelSets[0].Grey(GammaLevel(gamma)));
+        for (int y = 0; y < png.height; ++y)
+            for (int x = 0; x < png.width; ++x)
+                if (std::find(allowed.begin(), allowed.end(), png.pixel(x, y)) == allowed.end())
+                    return "pixel " + Where(x, y) + " is no colour of the chart";
+        return {};
+    };
+}
+
 struct ExtraCase {
     std::string why;
     std::vector<std::string> args;  // before OUTPUT, which is '-'
@@ -592,6 +607,8 @@ std::vector<ExtraCase> ExtraCases()
                          Checkerboard(2, all)});
     for (const char* size : {"1920x1080", "333x251", "3840x2160"})
         cases.push_back({std::string("gamma at ") + size, {"--size", size, "gamma"}, GammaChart(all)});
+    for (const char* size : {"1x1", "3x2", "4x100", "100x4", "7x2000"})
+        cases.push_back({std::string("gamma at ") + size, {"--size", size, "gamma"}, OnlyGammaChartColours()});
     cases.push_back({"gamma, green and blue", {"--size", "640x480", "--channels", "gb", "gamma"},
                      GammaChart(kChannelSets[5])});
     return cases;
