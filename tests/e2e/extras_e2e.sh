@@ -42,6 +42,7 @@ esac
 export QT_SCALE_FACTOR=$scale
 # shellcheck disable=SC2086 # the Exec line's words
 start_quelvarin "$work/run" $arguments
+# The program's one window: any window of it other than none at all.
 extra=$(wait_other_window none) || { cat "$work/stderr" >&2; fail "the extra's window did not show"; }
 [ "$(geometry "$extra")" = "0 0 ${size/x/ } " ] || fail "the extra's window at $(geometry "$extra")"
 
