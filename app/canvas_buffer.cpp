@@ -74,9 +74,21 @@ void CanvasBuffer::PrepareBorrowed(gdi::PixelBuffer target, gdi::Pixel backgroun
 void CanvasBuffer::Draw(render::CanvasFit fit, gdi::ScreenMetrics screen)
 {
     if (target_.width <= 0 || target_.height <= 0) return;
+    if (extra_) {
+        render::DrawExtra(target_, *extra_);
+        return;
+    }
 
     gdi::DeviceContext dc(target_, screen);
     render::DrawSettings(dc, target_.width, target_.height, fit, render::Settings());
+}
+
+void CanvasBuffer::ShowExtra(const render::ExtraView& extra)
+{
+    extra_ = extra;
+    ownKey_.reset();
+    numberedKey_.reset();
+    lastKey_.reset();
 }
 
 QImage CanvasBuffer::Picture(qreal devicePixelRatio) const

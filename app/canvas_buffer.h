@@ -5,6 +5,7 @@
 #include "gdi/device_context.h"
 #include "gdi/pixel_buffer.h"
 #include "render/canvas.h"
+#include "render/extras.h"
 
 #include <QImage>
 #include <QSize>
@@ -59,6 +60,11 @@ public:
                target_.width == target.width && target_.height == target.height &&
                target_.stride == target.stride;
     }
+    // Draws this extra from now on instead of the pattern of the settings;
+    // the pictures held before are forgotten.
+    void ShowExtra(const render::ExtraView& extra);
+    const std::optional<render::ExtraView>& extra() const { return extra_; }
+
     // How many times a picture was drawn so far.
     int drawCount() const { return drawCount_; }
 
@@ -68,7 +74,8 @@ public:
     // Draws into pixels someone else owns instead (the window's own backing
     // store), first filled with `background`; no buffer of its own is made.
     void PrepareBorrowed(gdi::PixelBuffer target, gdi::Pixel background);
-    // Draws the current pattern of render::Settings() over the buffer.
+    // Draws the current pattern of render::Settings() over the buffer, or
+    // the extra shown.
     void Draw(render::CanvasFit fit, gdi::ScreenMetrics screen);
     // Both, in this order.
     void Render(QSize deviceSize, render::CanvasFit fit, gdi::Pixel background,
@@ -105,6 +112,7 @@ private:
     std::optional<Key> lastKey_;
     const gdi::Pixel* lastTarget_ = nullptr;
     std::uint64_t number_ = 0;
+    std::optional<render::ExtraView> extra_;
 };
 
 }  // namespace app

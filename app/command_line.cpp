@@ -99,7 +99,7 @@ CommandLine ParseCommandLine(int argc, char** argv)
             arg.resize(eq);
             hasValue = true;
         }
-        const bool takesValue = arg == "--pattern" || arg == "--screen";
+        const bool takesValue = arg == "--pattern" || arg == "--screen" || arg == "--extra";
         if (takesValue && !hasValue) {
             if (i + 1 >= argc) return fail("option " + arg + " needs a value");
             value = argv[++i];
@@ -124,6 +124,10 @@ CommandLine ParseCommandLine(int argc, char** argv)
             if (!o.pattern)
                 return fail("unknown pattern " + Quoted(value) + ": give a name (" +
                             render::PatternNames() + ") or a pattern code");
+        } else if (arg == "--extra") {
+            o.extra = render::ParseExtraName(value);
+            if (!o.extra)
+                return fail("unknown extra " + Quoted(value) + ": give one of " + render::ExtraNames());
         } else if (arg == "--screen") {
             if (value.empty()) return fail("option --screen needs a monitor's number or name");
             o.everyScreen = value == "all";
@@ -132,6 +136,9 @@ CommandLine ParseCommandLine(int argc, char** argv)
             return fail("unknown option " + Quoted(arg));
         }
     }
+    if (o.extra && (o.fullScreen || o.pattern || o.file || o.everyScreen))
+        return fail("--extra opens only the extra, on one monitor: it takes no --fullscreen, "
+                    "--pattern, FILE or --screen all");
     if (o.everyScreen && !o.fullScreen)
         return fail("--screen all opens full screen on every monitor: it needs --fullscreen");
     result.qtArguments.push_back(nullptr);
@@ -155,6 +162,17 @@ std::string HelpText()
            "                      'all' with --fullscreen: one full-screen window on each\n"
            "                      monitor, where a key in any changes them all and a\n"
            "                      closing key or a left click in any closes them all\n"
+           "  --extra NAME        open only one of the extras, full screen on the monitor\n"
+           "                      of --screen, drawn in the screen's own pixels; nothing\n"
+           "                      is read or saved. NAME is one of:\n"
+           "                        colours         solid colours for dead pixels: white,\n"
+           "                                        red, green, blue, black, grey\n"
+           "                        checkerboard    black and white squares of one pixel\n"
+           "                        checkerboard-2  the same with squares of two pixels\n"
+           "                        gamma           the gamma chart, gamma 1.8 to 2.6\n"
+           "                      In it Space, Right or N shows the next colour, Left or P\n"
+           "                      the one before; R, G and B switch a channel on or off;\n"
+           "                      any other key or a left click closes it\n"
            "  --user-settings     keep settings.dat in $XDG_CONFIG_HOME/quelvarin/\n"
            "                      (~/.config/quelvarin/ when XDG_CONFIG_HOME is unset)\n"
            "                      instead of the current folder\n"

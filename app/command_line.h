@@ -3,6 +3,8 @@
 // error need no window system.
 #pragma once
 
+#include "render/extras.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,6 +22,7 @@ struct StartOptions {
     bool everyScreen = false;               // --screen all: full screen on every monitor
     bool userSettings = false;              // --user-settings
     std::optional<std::string> file;        // the FILE argument
+    std::optional<render::Extra> extra;     // --extra NAME: only the extra, full screen
 };
 
 struct CommandLine {

@@ -42,10 +42,12 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
-private:
     explicit CFullScreenWnd(QScreen* screen);
+    CanvasBuffer& canvas() { return buffer_; }
     // Closes the window once the current event has been handled.
     void PostClose();
+
+private:
     // The pixels of the window's backing store, when `painter` paints on it
     // and it is a 32-bit image of the window's device size.
     std::optional<gdi::PixelBuffer> BackingStorePixels(const QPainter& painter,

@@ -2,6 +2,7 @@
 
 #include "app/app_title.h"
 #include "app/dialogs/dialogs.h"
+#include "app/extra_wnd.h"
 #include "app/main_frame.h"
 #include "app/program_icon.h"
 #include "app/quelvarin_view.h"
@@ -44,6 +45,13 @@ CQuelvarinApp::Start CQuelvarinApp::InitInstance(const StartOptions& options)
     // Every window shows the program's icon, the first run's Welcome dialog
     // included, and the dialogs show it beside their text.
     QApplication::setWindowIcon(ProgramIcon());
+
+    // An extra is a tool beside the patterns: it reads no settings, asks
+    // nothing of a first run and saves nothing.
+    if (options.extra) {
+        ExtraWnd::Open(screen, render::ExtraView{*options.extra, 0, {}});
+        return Start::Run;
+    }
 
     const std::filesystem::path settingsFile = SettingsFilePath(options.userSettings);
     const settings::Folder folder = options.userSettings ? settings::Folder::Own : settings::Folder::Any;

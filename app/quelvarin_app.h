@@ -28,7 +28,8 @@ public:
 
     // Finds the monitor, loads the settings file, asks a first run's user to
     // agree, checks a file named on the command line, opens the main window
-    // and, when asked, the full-screen window.
+    // and, when asked, the full-screen window. With --extra it opens only
+    // the extra's full-screen window, and touches no settings file.
     Start InitInstance(const StartOptions& options);
 
     CMainFrame* mainFrame() const { return frame_.get(); }

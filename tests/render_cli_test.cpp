@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -40,6 +41,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -236,6 +238,13 @@ TEST_F(RenderCli, BadArgumentsSayWhatIsWrongAndLeaveNoFile)
          "Windows-1252 can hold: 'a\\xFF\\xC3'"},
         {"C1 control and quote in a pattern name", {"\xC2\x9B" "6n'", "out.png"}, 2,
          "unknown pattern '\\u{9B}6n\\''"},
+        {"colour past the cycle", {"--colour", "7", "colours", "out.png"}, 2, "invalid colour '7'"},
+        {"colour 0", {"--colour=0", "colours", "out.png"}, 2, "invalid colour '0'"},
+        {"unknown colour", {"--colour", "purple", "colours", "out.png"}, 2, "invalid colour 'purple'"},
+        {"colour for another extra", {"--colour", "red", "gamma", "out.png"}, 2,
+         "option --colour is for the extra 'colours' only"},
+        {"colour for a pattern", {"--colour", "red", "grid", "out.png"}, 2,
+         "option --colour is for the extra 'colours' only"},
         {"missing output", {"grid"}, 2, "missing OUTPUT"},
         {"nothing", {}, 2, "missing PATTERN and OUTPUT"},
         {"too many", {"grid", "a.png", "b.png"}, 2, "too many arguments"},
@@ -426,12 +435,207 @@ TEST_F(RenderCli, EveryNameDrawsTheSameImageAsItsCode)
             EXPECT_FALSE(images[i] == images[j]) << names[i].first << " and " << names[j].first;
 }
 
+// --- The extras, one to one in the image's pixels ------------------------------
+
+// What a channel switch leaves of a level: the test's own spelling of the rule.
+struct Channels {
+    const char* letters;
+    bool r, g, b;
+    unsigned Of(int red, int green, int blue) const
+    {
+        return (r ? unsigned(red) << 16 : 0u) | (g ? unsigned(green) << 8 : 0u) | (b ? unsigned(blue) : 0u);
+    }
+    unsigned Grey(int level) const { return Of(level, level, level); }
+};
+constexpr Channels kChannelSets[] = {
+    {"rgb", true, true, true}, {"r", true, false, false},  {"g", false, true, false},
+    {"b", false, false, true}, {"rg", true, true, false},  {"gb", false, true, true},
+    {"rb", true, false, true}, {"none", false, false, false},
+};
+
+// The colour cycle as a user reads it: white, red, green, blue, black, 50 % grey.
+struct SolidColour {
+    const char* name;
+    int r, g, b;
+};
+constexpr SolidColour kCycle[] = {
+    {"white", 255, 255, 255}, {"red", 255, 0, 0},  {"green", 0, 255, 0},
+    {"blue", 0, 0, 255},      {"black", 0, 0, 0}, {"grey", 128, 128, 128},
+};
+
+// Empty when the image is right, else what is wrong (the first fault).
+using ImageCheck = std::function<std::string(const Png&)>;
+
+std::string Where(int x, int y)
+{
+    return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+}
+
+ImageCheck EveryPixel(unsigned colour)
+{
+    return [colour](const Png& png) -> std::string {
+        for (int y = 0; y < png.height; ++y)
+            for (int x = 0; x < png.width; ++x)
+                if (png.pixel(x, y) != colour) return "pixel " + Where(x, y) + " is not the colour";
+        return {};
+    };
+}
+
+// Squares of `side` pixels, black at the top-left, every pixel; the four
+// corners are named apart so that a failure says which.
+ImageCheck Checkerboard(int side, const Channels& on)
+{
+    return [side, on](const Png& png) -> std::string {
+        const unsigned black = on.Grey(0), white = on.Grey(255);
+        auto expected = [&](int x, int y) { return (x / side + y / side) % 2 == 0 ? black : white; };
+        if (png.pixel(0, 0) != black) return "the top-left corner is not black";
+        const int r = png.width - 1, b = png.height - 1;
+        for (auto [x, y, name] : {std::tuple{r, 0, "top-right"}, {0, b, "bottom-left"}, {r, b, "bottom-right"}})
+            if (png.pixel(x, y) != expected(x, y)) return std::string("the ") + name + " corner is wrong";
+        for (int y = 0; y < png.height; ++y)
+            for (int x = 0; x < png.width; ++x)
+                if (png.pixel(x, y) != expected(x, y)) return "pixel " + Where(x, y) + " breaks the parity";
+        return {};
+    };
+}
+
+int GammaLevel(double gamma)
+{
+    return static_cast<int>(std::lround(255.0 * std::pow(0.5, 1.0 / gamma)));
+}
+
+// The gamma chart read off the image: the five fields share the width, their
+// lines alternate black and white from black at the top down to the labels'
+// row, which is mid-grey with black text under each field; in each field's
+// middle a grey square at least a third of the field wide at the gamma's level.
+ImageCheck GammaChart(const Channels& on)
+{
+    return [on](const Png& png) -> std::string {
+        const int w = png.width, h = png.height;
+        const unsigned black = on.Grey(0), white = on.Grey(255), background = on.Grey(128);
+        int fieldHeight = 0;
+        while (fieldHeight < h && png.pixel(0, fieldHeight) != background) ++fieldHeight;
+        if (fieldHeight < h * 4 / 5 || fieldHeight == h)
+            return "the lines end at row " + std::to_string(fieldHeight) + " of " + std::to_string(h);
+        const double gammas[] = {1.8, 2.0, 2.2, 2.4, 2.6};
+        for (int i = 0; i < 5; ++i) {
+            const int left = i * w / 5, right = (i + 1) * w / 5, width = right - left;
+            const std::string field = "field " + std::to_string(i + 1);
+            // The field's outer columns: the lines, from black at the top.
+            for (int x : {left, right - 1})
+                for (int y = 0; y < fieldHeight; ++y)
+                    if (png.pixel(x, y) != (y % 2 == 0 ? black : white))
+                        return field + ": pixel " + Where(x, y) + " breaks the lines";
+            // The square, along the middle row and down the middle column.
+            const unsigned grey = on.Grey(GammaLevel(gammas[i]));
+            const int middleRow = fieldHeight / 2, middleColumn = left + width / 2;
+            int x0 = left;
+            while (x0 < right && png.pixel(x0, middleRow) != grey) ++x0;
+            int x1 = x0;
+            while (x1 < right && png.pixel(x1, middleRow) == grey) ++x1;
+            if (x1 == x0) return field + ": no square at the gamma's level on row " + std::to_string(middleRow);
+            for (int x = x1; x < right; ++x)
+                if (png.pixel(x, middleRow) == grey) return field + ": the square is not one piece";
+            if ((x1 - x0) * 3 < width) return field + ": the square is narrower than a third of the field";
+            if (std::abs((x0 - left) - (right - x1)) > 1) return field + ": the square is not in the middle";
+            int y0 = 0;
+            while (y0 < fieldHeight && png.pixel(middleColumn, y0) != grey) ++y0;
+            int y1 = y0;
+            while (y1 < fieldHeight && png.pixel(middleColumn, y1) == grey) ++y1;
+            if (y1 - y0 != x1 - x0) return field + ": the square is not square";
+            if (std::abs(y0 - (fieldHeight - y1)) > 1) return field + ": the square is not halfway down";
+            // The label: black text on the background, under this field.
+            int inkLeft = right, inkRight = -1;
+            for (int y = fieldHeight; y < h; ++y)
+                for (int x = left; x < right; ++x) {
+                    const unsigned p = png.pixel(x, y);
+                    if (p != black && p != background) return field + ": pixel " + Where(x, y) + " in the labels' row";
+                    if (p == black) inkLeft = std::min(inkLeft, x), inkRight = std::max(inkRight, x);
+                }
+            if (inkRight < 0) return field + ": no label";
+            if (std::abs((inkLeft - left) - (right - 1 - inkRight)) > 1) return field + ": the label is not centred";
+        }
+        return {};
+    };
+}
+
+// For sizes too small for the chart's layout: every pixel is one the chart
+// draws with (black, white, the background or a gamma's grey), nothing else.
+ImageCheck OnlyGammaChartColours()
+{
+    return [](const Png& png) -> std::string {
+        std::vector<unsigned> allowed = {0x000000, 0xFFFFFF, 0x808080};
+        for (double gamma : {1.8, 2.0, 2.2, 2.4, 2.6}) allowed.push_back(kChannelSets[0].Grey(GammaLevel(gamma)));
+        for (int y = 0; y < png.height; ++y)
+            for (int x = 0; x < png.width; ++x)
+                if (std::find(allowed.begin(), allowed.end(), png.pixel(x, y)) == allowed.end())
+                    return "pixel " + Where(x, y) + " is no colour of the chart";
+        return {};
+    };
+}
+
+struct ExtraCase {
+    std::string why;
+    std::vector<std::string> args;  // before OUTPUT, which is '-'
+    ImageCheck check;
+};
+
+std::vector<ExtraCase> ExtraCases()
+{
+    std::vector<ExtraCase> cases;
+    for (const Channels& on : kChannelSets) {
+        const std::string channels = std::string("--channels=") + on.letters;
+        for (std::size_t i = 0; i < std::size(kCycle); ++i) {
+            const SolidColour& c = kCycle[i];
+            const unsigned colour = on.Of(c.r, c.g, c.b);
+            cases.push_back({std::string("colour ") + c.name + " by name, channels " + on.letters,
+                             {"--size", "7x5", channels, "--colour", c.name, "colours"}, EveryPixel(colour)});
+            cases.push_back({"colour " + std::to_string(i + 1) + ", channels " + on.letters,
+                             {"--size", "6x4", channels, "--colour", std::to_string(i + 1), "colours"},
+                             EveryPixel(colour)});
+        }
+    }
+    cases.push_back({"colours start with white", {"--size", "3x3", "colours"}, EveryPixel(0xFFFFFF)});
+    const Channels all = kChannelSets[0], red = kChannelSets[1];
+    for (const char* size : {"7x5", "8x6", "1x1", "1920x1080"})
+        cases.push_back({std::string("checkerboard at ") + size, {"--size", size, "checkerboard"},
+                         Checkerboard(1, all)});
+    cases.push_back({"checkerboard, red only", {"--size", "9x4", "--channels", "r", "checkerboard"},
+                     Checkerboard(1, red)});
+    for (const char* size : {"9x7", "8x6", "1x1", "1921x1081"})
+        cases.push_back({std::string("checkerboard-2 at ") + size, {"--size", size, "checkerboard-2"},
+                         Checkerboard(2, all)});
+    for (const char* size : {"1920x1080", "333x251", "3840x2160"})
+        cases.push_back({std::string("gamma at ") + size, {"--size", size, "gamma"}, GammaChart(all)});
+    for (const char* size : {"1x1", "3x2", "4x100", "100x4", "7x2000"})
+        cases.push_back({std::string("gamma at ") + size, {"--size", size, "gamma"}, OnlyGammaChartColours()});
+    cases.push_back({"gamma, green and blue", {"--size", "640x480", "--channels", "gb", "gamma"},
+                     GammaChart(kChannelSets[5])});
+    return cases;
+}
+
+TEST_F(RenderCli, ExtrasDrawOneToOneAtTheImageSize)
+{
+    for (const ExtraCase& c : ExtraCases()) {
+        Launch launch{c.args};
+        launch.args.push_back("-");
+        const Outcome r = Start(launch);
+        ASSERT_EQ(r.status, 0) << c.why << ": " << r.err;
+        Png png;
+        ASSERT_TRUE(ReadPng(r.out, png)) << c.why;
+        const std::string size = std::to_string(png.width) + "x" + std::to_string(png.height);
+        EXPECT_NE(std::find(c.args.begin(), c.args.end(), size), c.args.end()) << c.why << ": drawn at " << size;
+        EXPECT_EQ(c.check(png), "") << c.why;
+    }
+}
+
 TEST_F(RenderCli, HelpAndVersion)
 {
     const Outcome help = Start({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("Usage: quelvarin-render [options] PATTERN OUTPUT.png"), std::string::npos);
-    EXPECT_NE(help.out.find("grid-circle"), std::string::npos);
+    for (const char* name : {"grid-circle", "colours", "checkerboard", "checkerboard-2", "gamma", "--colour"})
+        EXPECT_NE(help.out.find(name), std::string::npos) << name;
     const Outcome version = Start({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("quelvarin-render 1.", 0), 0u);

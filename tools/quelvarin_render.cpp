@@ -5,6 +5,7 @@
 #include "render/canvas.h"
 #include "render/display_settings.h"
 #include "render/draw_pattern.h"
+#include "render/extras.h"
 #include "render/pattern_names.h"
 #include "tools/png_writer.h"
 #include "tools/render_options.h"
@@ -31,7 +32,12 @@ void PrintHelp()
         "Draws one of Quelvarin's monitor test patterns into a PNG file.\n"
         "\n"
         "PATTERN is a name (%s)\n"
-        "or a pattern code (any integer; codes without a pattern give an empty image).\n"
+        "or a pattern code (any integer; codes without a pattern give an empty image),\n"
+        "or one of the extras, drawn one to one in the image's pixels:\n"
+        "  colours          one solid colour over the whole image (see --colour)\n"
+        "  checkerboard     black and white squares of one pixel, black at the top-left\n"
+        "  checkerboard-2   the same with squares of two pixels\n"
+        "  gamma            the gamma chart: lines beside greys for gamma 1.8 to 2.6\n"
         "OUTPUT '-' writes the PNG to standard output.\n"
         "\n"
         "Options:\n"
@@ -39,6 +45,8 @@ void PrintHelp()
         "  --screen-width N    screen width that the number of ramp and grating lines\n"
         "                      follows, 0 to 16384 (default: the image width)\n"
         "  --channels LETTERS  colour channels on: any of r, g, b, or 'none' (default rgb)\n"
+        "  --colour N|NAME     the colour of 'colours': 1 to 6 or its name, in the\n"
+        "                      order %s (default white)\n"
         "  --thick-lines       draw lines thick\n"
         "  --no-text           leave out the test card's captions\n"
         "  --top TEXT          the test card's top caption (default Quelvarin)\n"
@@ -51,14 +59,19 @@ void PrintHelp()
         "  --help              show this help\n"
         "  --version           show the version\n"
         "\n"
+        "The extras take --size, --channels and --colour; the other drawing options\n"
+        "are the patterns'.\n"
+        "\n"
         "Exit status: 0 success, 1 the image could not be written, 2 bad arguments.\n",
-        render::PatternNames().c_str());
+        render::PatternNames().c_str(), render::SolidColourNames().c_str());
 }
 
 int Render(const tools::RenderOptions& o)
 {
     gdi::Image image(o.width, o.height, o.keepAspect ? 0xFFFFFFFFu : 0xFF000000u);
-    {
+    if (o.extra) {
+        render::DrawExtra(image.buffer(), {*o.extra, o.colour, {o.redMask, o.greenMask, o.blueMask}});
+    } else {
         gdi::DeviceContext dc(image.buffer(), {o.screenWidth.value_or(o.width), o.height, 0});
         render::DisplaySettings s;
         s.pattern = o.pattern;

@@ -5,6 +5,7 @@
 #include "render/pattern_names.h"
 
 #include <charconv>
+#include <string>
 #include <utility>
 
 namespace tools {
@@ -54,6 +55,7 @@ ParseResult ParseArguments(const std::vector<std::string>& args)
     ParseResult result;
     RenderOptions& o = result.options;
     std::vector<std::string> positional;
+    bool colourGiven = false;
     auto fail = [&](std::string message) {
         result.error = std::move(message);
         return result;
@@ -78,6 +80,7 @@ ParseResult ParseArguments(const std::vector<std::string>& args)
             hasValue = true;
         }
         const bool takesValue = arg == "--size" || arg == "--screen-width" || arg == "--channels" ||
+                                arg == "--colour" ||
                                 arg == "--top" || arg == "--bottom";
         if (takesValue && !hasValue) {
             if (i + 1 >= args.size()) return fail("option " + arg + " needs a value");
@@ -103,6 +106,14 @@ ParseResult ParseArguments(const std::vector<std::string>& args)
         } else if (arg == "--channels") {
             if (!ParseChannels(value, o))
                 return fail("invalid channels " + Quoted(value) + ": expected letters r, g, b or 'none'");
+        } else if (arg == "--colour") {
+            const std::optional<int> colour = render::ParseSolidColour(value);
+            if (!colour)
+                return fail("invalid colour " + Quoted(value) + ": expected 1 to " +
+                            std::to_string(render::kSolidColourCount) + " or a name (" +
+                            render::SolidColourNames() + ")");
+            o.colour = *colour;
+            colourGiven = true;
         } else if (arg == "--thick-lines") {
             o.thickLines = true;
         } else if (arg == "--no-text") {
@@ -123,9 +134,14 @@ ParseResult ParseArguments(const std::vector<std::string>& args)
     if (positional.size() < 2)
         return fail(positional.empty() ? "missing PATTERN and OUTPUT" : "missing OUTPUT");
     if (positional.size() > 2) return fail("too many arguments: " + Quoted(positional[2]));
-    const std::optional<std::int32_t> pattern = render::ParsePatternName(positional[0]);
-    if (!pattern) return fail("unknown pattern " + Quoted(positional[0]));
-    o.pattern = *pattern;
+    o.extra = render::ParseExtraName(positional[0]);
+    if (!o.extra) {
+        const std::optional<std::int32_t> pattern = render::ParsePatternName(positional[0]);
+        if (!pattern) return fail("unknown pattern " + Quoted(positional[0]));
+        o.pattern = *pattern;
+    }
+    if (colourGiven && o.extra != render::Extra::Colours)
+        return fail("option --colour is for the extra 'colours' only");
     o.output = positional[1];
     if (o.output.empty()) return fail("empty output file name");
     return result;

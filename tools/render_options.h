@@ -1,6 +1,8 @@
 // The command line of quelvarin-render.
 #pragma once
 
+#include "render/extras.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -12,6 +14,8 @@ namespace tools {
 
 struct RenderOptions {
     std::int32_t pattern = 1;
+    std::optional<render::Extra> extra;  // drawn instead of the pattern
+    int colour = 0;                      // the extra colours' colour, an index from 0
     std::string output;  // "-" is standard output
     int width = 1920;
     int height = 1080;

@@ -2,6 +2,7 @@
 // keyboard, as the desktop program's key tables take them. Keys with Alt,
 // Ctrl or Meta, and F10, are the browser's.
 import { C, changed, engine } from "./engine.js";
+import { extraKey } from "./extras.js";
 import { beforeUserChange } from "./storage.js";
 import { closeFullScreen, inFullScreen, openFullScreen } from "./view.js";
 
@@ -18,6 +19,10 @@ function virtualKey(event) {
     return vk === C.virtualKeys.F10 ? 0 : vk;
   }
   if (code === "AltLeft" || code === "AltRight" || event.key === "Alt" || event.key === "AltGraph") return 0;
+  // The extras' keys that are no letters; nothing in the view, and they close full screen.
+  if (code === "Space") return C.virtualKeys.SPACE;
+  if (code === "ArrowLeft") return C.virtualKeys.LEFT;
+  if (code === "ArrowRight") return C.virtualKeys.RIGHT;
   return code || event.key ? C.virtualKeys.OTHER : 0;  // any other key: nothing in the view, leaves full screen
 }
 
@@ -27,6 +32,10 @@ function onKey(event) {
   if (event.altKey || event.ctrlKey || event.metaKey) return;
   const vk = virtualKey(event);
   if (vk === 0) return;
+  if (extraKey(vk)) {
+    event.preventDefault();
+    return;
+  }
   beforeUserChange();
   const result = q._quelvarin_key(vk, inFullScreen() ? 1 : 0);
   if (result === C.keys.NOTHING) return;

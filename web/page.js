@@ -5,6 +5,7 @@ import { applyAddress } from "./address.js";
 import { setUpToolbar, updateToolbar } from "./commands.js";
 import { runWelcome, setUpDialogs } from "./dialogs.js";
 import { changed, loadEngine, onChange } from "./engine.js";
+import { setUpExtras } from "./extras.js";
 import { setUpKeys } from "./keys.js";
 import { loadStrings, showFailure, showStatus } from "./status.js";
 import { allowStoring, beforeUserChange, readStoredSettings, storeSettings, watchOtherTabs } from "./storage.js";
@@ -25,6 +26,7 @@ async function start() {
   onChange((byUser) => { if (byUser) storeSettings(); });
   setUpToolbar();
   setUpDialogs();
+  setUpExtras();
   showStatus();
   updateToolbar();
   setUpKeys();

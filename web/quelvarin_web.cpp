@@ -11,6 +11,8 @@
 #include "render/display_settings.h"
 #include "render/key_table.h"
 #include "render/draw_pattern.h"
+#include "render/extra_keys.h"
+#include "render/extras.h"
 #include "render/pattern_names.h"
 #include "settings/settings_codec.h"
 
@@ -37,6 +39,34 @@ constexpr std::size_t kMaxPixels = std::size_t{1} << 27;
 
 // What a key does, as the page is told.
 enum KeyResult : int { KeyNothing = 0, KeyRepaint = 1, KeyOpenFullScreen = 2, KeyCloseFullScreen = 3 };
+
+// The extra the page shows, as it keeps it in the module's memory: five
+// ints, the extra (0 colours, 1 checkerboard, 2 checkerboard-2, 3 gamma),
+// the colour's index and the red, green and blue masks.
+constexpr int kExtraCount = 4;
+render::ExtraView ExtraViewOf(const int* state)
+{
+    return {static_cast<render::Extra>(state[0]), state[1], {state[2], state[3], state[4]}};
+}
+
+// A buffer of width x height pixels, or false for an empty size or one of
+// more than kMaxPixels.
+bool PrepareBuffer(int width, int height, gdi::Pixel background)
+{
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return false;
+    const std::size_t count = std::size_t(width) * std::size_t(height);
+    if (count > kMaxPixels) return false;
+    thePixels.assign(count, background);
+    return true;
+}
+
+// 0xFFRRGGBB words are B, G, R, A in memory; ImageData wants R, G, B, A.
+std::uint8_t* AsImageData()
+{
+    for (gdi::Pixel& p : thePixels)
+        p = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+    return reinterpret_cast<std::uint8_t*>(thePixels.data());
+}
 
 // A key that no table names: nothing in the view, and it closes full screen.
 constexpr int kOtherKey = 0xFF;
@@ -109,10 +139,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE std::uint8_t* quelvarin_draw(int width, int height, int keepAspect,
                                                   int screenWidth, int screenHeight)
 {
-    if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return nullptr;
-    const std::size_t count = std::size_t(width) * std::size_t(height);
-    if (count > kMaxPixels) return nullptr;
-    thePixels.assign(count, keepAspect ? 0xFFFFFFFFu : 0xFF000000u);
+    if (!PrepareBuffer(width, height, keepAspect ? 0xFFFFFFFFu : 0xFF000000u)) return nullptr;
     {
         gdi::PixelBuffer target{thePixels.data(), width, height, width};
         gdi::DeviceContext dc(target, {screenWidth, screenHeight, 0});
@@ -120,10 +147,54 @@ EMSCRIPTEN_KEEPALIVE std::uint8_t* quelvarin_draw(int width, int height, int kee
                              keepAspect ? render::CanvasFit::KeepAspect : render::CanvasFit::Stretch,
                              render::Settings());
     }
-    // 0xFFRRGGBB words are B, G, R, A in memory; ImageData wants R, G, B, A.
-    for (gdi::Pixel& p : thePixels)
-        p = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
-    return reinterpret_cast<std::uint8_t*>(thePixels.data());
+    return AsImageData();
+}
+
+// Draws the extra of `state` into a buffer of width x height pixels, one to
+// one, and gives its RGBA bytes; null as quelvarin_draw, or for no extra.
+EMSCRIPTEN_KEEPALIVE std::uint8_t* quelvarin_draw_extra(int width, int height, const int* state)
+{
+    if (state == nullptr || state[0] < 0 || state[0] >= kExtraCount) return nullptr;
+    if (!PrepareBuffer(width, height, 0xFF000000u)) return nullptr;
+    render::DrawExtra({thePixels.data(), width, height, width}, ExtraViewOf(state));
+    return AsImageData();
+}
+
+// A key in an extra by its virtual-key code, changing `state`: KeyNothing,
+// KeyRepaint or KeyCloseFullScreen (the extra closes).
+EMSCRIPTEN_KEEPALIVE int quelvarin_extra_key(int vk, int* state)
+{
+    if (state == nullptr || state[0] < 0 || state[0] >= kExtraCount) return KeyNothing;
+    render::ExtraView view = ExtraViewOf(state);
+    const render::ExtraKeyResult result = render::ApplyExtraKey(view, vk);
+    state[1] = view.colour;
+    state[2] = view.masks.red;
+    state[3] = view.masks.green;
+    state[4] = view.masks.blue;
+    switch (result) {
+    case render::ExtraKeyResult::Repaint: return KeyRepaint;
+    case render::ExtraKeyResult::Close: return KeyCloseFullScreen;
+    case render::ExtraKeyResult::Nothing: break;
+    }
+    return KeyNothing;
+}
+
+// Starts `state` (five ints) on `extra` from its first colour with every
+// channel on; 0 for no such extra.
+EMSCRIPTEN_KEEPALIVE int quelvarin_start_extra(int* state, int extra)
+{
+    if (state == nullptr || extra < 0 || extra >= kExtraCount) return 0;
+    const render::ExtraView view{static_cast<render::Extra>(extra)};
+    const int values[] = {extra, view.colour, view.masks.red, view.masks.green, view.masks.blue};
+    std::copy(std::begin(values), std::end(values), state);
+    return 1;
+}
+
+// The extra a name stands for, as quelvarin --extra takes them; -1 for none.
+EMSCRIPTEN_KEEPALIVE int quelvarin_parse_extra(const char* text)
+{
+    const auto extra = render::ParseExtraName(text);
+    return extra ? static_cast<int>(*extra) : -1;
 }
 
 // Loads settings.dat's bytes as the desktop program loads its file: 0 when all
@@ -233,7 +304,9 @@ EMSCRIPTEN_KEEPALIVE const char* quelvarin_constants()
             ",\"OPEN_FULL_SCREEN\":" + std::to_string(KeyOpenFullScreen) +
             ",\"CLOSE_FULL_SCREEN\":" + std::to_string(KeyCloseFullScreen) + '}';
     json += ",\"virtualKeys\":{\"F1\":" + std::to_string(render::VK_F1) +
-            ",\"F10\":" + std::to_string(render::VK_F10) + ",\"OTHER\":" + std::to_string(kOtherKey) + '}';
+            ",\"F10\":" + std::to_string(render::VK_F10) + ",\"OTHER\":" + std::to_string(kOtherKey) +
+            ",\"SPACE\":" + std::to_string(render::VK_SPACE) + ",\"LEFT\":" + std::to_string(render::VK_LEFT) +
+            ",\"RIGHT\":" + std::to_string(render::VK_RIGHT) + '}';
     json += ",\"captions\":{\"TOP\":0,\"BOTTOM\":1,\"DEFAULT_TOP\":2,\"DEFAULT_BOTTOM\":3}}";
     theOutput = json;
     return theOutput.c_str();

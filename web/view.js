@@ -10,6 +10,13 @@ let deviceSize = null;       // the canvas's size in device pixels, when known
 let exactPixels = true;      // false where the browser gives no device-pixel size
 let fill = false;            // #fill: the view alone over the whole viewport
 let firstFrame = true;
+let pictureSource = null;    // draws something else than the pattern, when set
+
+// `source(width, height)` draws the picture instead of the pattern and gives
+// its RGBA bytes in the module's memory; null: the pattern again.
+export function setPictureSource(source) {
+  pictureSource = source;
+}
 
 export function fullScreen() {
   return document.fullscreenElement === view;
@@ -44,7 +51,8 @@ export function draw() {
   const dpr = window.devicePixelRatio || 1;
   const screenWidth = stretch ? width : Math.round(screen.width * dpr);
   const screenHeight = stretch ? height : Math.round(screen.height * dpr);
-  const pointer = q._quelvarin_draw(width, height, stretch ? 0 : 1, screenWidth, screenHeight);
+  const pointer = pictureSource ? pictureSource(width, height)
+    : q._quelvarin_draw(width, height, stretch ? 0 : 1, screenWidth, screenHeight);
   if (!pointer) {
     setMessage("The view is too large to draw: " + width + " x " + height + " pixels.");
     return;

@@ -5,6 +5,7 @@
 #include "app/command_ids.h"
 #include "app/canvas_buffer.h"
 #include "app/command_line.h"
+#include "app/extra_wnd.h"
 #include "app/main_frame.h"
 #include "app/quelvarin_app.h"
 #include "app/dialogs/welcome_dialog.h"
@@ -82,6 +83,26 @@ QString DiffersFromPattern(const CFullScreenWnd& window)
     return {};
 }
 
+// Empty when `window` shows `view` over its screen's whole size in device
+// pixels, one to one; else what differs.
+QString DiffersFromExtra(const CFullScreenWnd& window, const render::ExtraView& view)
+{
+    const QSize device = ScreenDeviceSize(*window.screen());
+    const CanvasBuffer& shown = window.buffer();
+    if (shown.size() != device)
+        return QStringLiteral("%1x%2 pixels, not %3x%4").arg(shown.size().width()).arg(shown.size().height())
+            .arg(device.width()).arg(device.height());
+    gdi::Image expected(device.width(), device.height());
+    render::DrawExtra(expected.buffer(), view);
+    for (int y = 0; y < device.height(); ++y) {
+        if (memcmp(shown.pixels() + static_cast<qsizetype>(y) * shown.stride(),
+                   expected.data() + static_cast<qsizetype>(y) * device.width(),
+                   static_cast<size_t>(device.width()) * 4) != 0)
+            return QStringLiteral("row %1 differs").arg(y);
+    }
+    return {};
+}
+
 }  // namespace
 
 class TestStartUp : public QObject {
@@ -96,6 +117,8 @@ private slots:
     void unknownScreenOpensNothing();
     void fullScreenOnEveryMonitor_data();
     void fullScreenOnEveryMonitor();
+    void extraOpensAloneAndStoresNothing_data();
+    void extraOpensAloneAndStoresNothing();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -273,6 +296,82 @@ void TestStartUp::fullScreenOnEveryMonitor()
     QVERIFY(saved.open(QIODevice::ReadOnly));
     const QByteArray bytes = saved.readAll();
     QCOMPARE(bytes.left(4), QByteArray("\x0b\x00\x00\x00", 4));
+}
+
+void TestStartUp::extraOpensAloneAndStoresNothing_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<int>("extra");
+
+    // No --screen: the primary monitor.
+    QTest::newRow("colours") << QStringList{"--extra", "colours"} << "" << int(render::Extra::Colours);
+    QTest::newRow("checkerboard at scale 2")
+        << QStringList{"--extra", "checkerboard", "--screen", "dpr2"} << "dpr2" << int(render::Extra::Checkerboard);
+    QTest::newRow("checkerboard-2") << QStringList{"--extra=checkerboard-2", "--screen", "h480"} << "h480"
+                                    << int(render::Extra::Checkerboard2);
+    // Monitors count in the order of their names here: the sixth is h600.
+    QTest::newRow("gamma on the sixth monitor") << QStringList{"--screen", "6", "--extra", "gamma"} << "h600"
+                                                << int(render::Extra::Gamma);
+}
+
+void TestStartUp::extraOpensAloneAndStoresNothing()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, screen);
+    QFETCH(int, extra);
+
+    // A first run: a Welcome dialog would show if the settings mattered.
+    bool modalShown = false;
+    QObject scope;
+    QTimer::singleShot(0, &scope, [&] {
+        modalShown = QApplication::activeModalWidget() != nullptr;
+        RejectAllModals();
+    });
+    CQuelvarinApp theApp;
+    QCOMPARE(theApp.InitInstance(OptionsOf(arguments)), CQuelvarinApp::Start::Run);
+    QVERIFY(theApp.mainFrame() == nullptr);
+
+    const QList<CFullScreenWnd*> full = testing_support::FullScreenWindows();
+    QCOMPARE(full.size(), 1);
+    auto* window = qobject_cast<ExtraWnd*>(full[0]);
+    QVERIFY(window != nullptr);
+    QCOMPARE(window->screen()->name(), screen.isEmpty() ? QGuiApplication::primaryScreen()->name() : screen);
+    QCOMPARE(window->geometry(), window->screen()->geometry());
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTRY_VERIFY(window->paintCount() > 0);
+    QVERIFY(!modalShown);
+
+    render::ExtraView view{static_cast<render::Extra>(extra), 0, {}};
+    QTRY_COMPARE(DiffersFromExtra(*window, view), QString());
+    if (view.extra == render::Extra::Colours) {
+        // Right to red, Left twice round to grey, then the red channel off.
+        QTest::keyClick(window, Qt::Key_Right);
+        view.colour = 1;
+        QTRY_COMPARE(DiffersFromExtra(*window, view), QString());
+        QTest::keyClick(window, Qt::Key_Left);
+        QTest::keyClick(window, Qt::Key_Left);
+        view.colour = 5;
+        QTRY_COMPARE(DiffersFromExtra(*window, view), QString());
+    } else {
+        // The colour keys leave the picture and the window as they are.
+        QTest::keyClick(window, Qt::Key_Space);
+        QTest::keyClick(window, Qt::Key_P);
+        testing_support::Settle();
+        QCOMPARE(testing_support::FullScreenWindows().size(), 1);
+    }
+    QTest::keyClick(window, Qt::Key_R);
+    view.masks.red = 0;
+    QTRY_COMPARE(DiffersFromExtra(*window, view), QString());
+
+    // Escape closes it; nothing was written, and the record of the display
+    // settings is as it was.
+    QTest::keyClick(window, Qt::Key_Escape);
+    QTRY_VERIFY(testing_support::FullScreenWindows().isEmpty());
+    QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
+    const render::DisplaySettings defaults;
+    QCOMPARE(render::Settings().redMask, defaults.redMask);
+    QCOMPARE(render::Settings().pattern, defaults.pattern);
 }
 
 QTEST_MAIN(TestStartUp)

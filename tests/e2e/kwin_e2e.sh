@@ -224,6 +224,17 @@ two-outputs)
   done
   echo "PASS (two outputs, $name at 1.5; --screen all on $all)"
   ;;
+extra)
+  # kwin_e2e.sh QUELVARIN QUELVARIN_RENDER extra SCALE WxH NAME: quelvarin
+  # --extra NAME on one output against quelvarin-render NAME at its device size.
+  start_kwin 1 "${5%x*}" "${5#*x}" "$4"
+  device="$(awk -v w="${5%x*}" -v h="${5#*x}" -v s="$4" 'BEGIN { printf "%dx%d", w * s + 0.5, h * s + 0.5 }')"
+  "$render" --size "$device" "$6" "$work/expected.png"
+  mkdir "$work/run"
+  start_quelvarin "$work/run" --extra "$6"
+  expect_output "$(first_output)" "$work/expected.png" "$device" "quelvarin --extra $6"
+  echo "PASS (--extra $6 at scale $4, $device device pixels)"
+  ;;
 run)
   scale=$4
   logical=$5

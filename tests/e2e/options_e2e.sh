@@ -119,10 +119,18 @@ table)
   row '--screen ""' no-display none 2 '' "quelvarin: option --screen needs a monitor's number or name" unchanged
   row '--screen' no-display none 2 '' 'quelvarin: option --screen needs a value' unchanged
   row '--screen all' no-display none 2 '' 'quelvarin: --screen all opens full screen on every monitor: it needs --fullscreen' unchanged
+  row '--extra' no-display none 2 '' 'quelvarin: option --extra needs a value' unchanged
+  row '--extra plaid' no-display none 2 '' \
+    "quelvarin: unknown extra 'plaid': give one of colours checkerboard checkerboard-2 gamma" unchanged
+  row '--extra gamma --fullscreen' no-display none 2 '' \
+    'quelvarin: --extra opens only the extra, on one monitor: it takes no --fullscreen, --pattern, FILE or --screen all' unchanged
+  row '--extra colours notes.txt' no-display none 2 '' \
+    'quelvarin: --extra opens only the extra, on one monitor: it takes no --fullscreen, --pattern, FILE or --screen all' unchanged
   row 'one.txt two.txt' no-display none 2 '' "quelvarin: too many arguments: 'two.txt'" unchanged
   row '-platform' no-display none 2 '' 'quelvarin: option -platform needs a value' unchanged
   # A monitor that is not there is known only on the display.
   row '--screen 2' display none 2 '' "quelvarin: no monitor '2'; the monitors are: 1 'screen' (1024x768)" unchanged
+  row '--extra gamma --screen 2' display none 2 '' "quelvarin: no monitor '2'; the monitors are: 1 'screen' (1024x768)" unchanged
   row '--screen HDMI-1' display none 2 '' "quelvarin: no monitor 'HDMI-1'; the monitors are: 1 'screen' (1024x768)" unchanged
   # Good command lines open the main window.
   row '--pattern bars100' display main 0 '' '' 'holds bars100_settings'
