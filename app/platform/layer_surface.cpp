@@ -113,9 +113,15 @@ void LayerSurface::MakeSurface()
     static constexpr wp_fractional_scale_v1_listener kFractionalScale{PreferredScale};
     surface_ = wl_compositor_create_surface(compositor_);
     subsurface_ = wl_subcompositor_get_subsurface(subcompositor_, surface_, parent_);
-    // Pictures show when we commit them, not when the parent commits.
-    wl_subsurface_set_desync(subsurface_);
-    if (x_ != 0 || y_ != 0) wl_subsurface_set_position(subsurface_, x_, y_);
+    if (x_ != 0 || y_ != 0) {
+        // The place takes effect with the parent's next commit, and the
+        // first picture with it.
+        wl_subsurface_set_position(subsurface_, x_, y_);
+        synchronised_ = true;
+    } else {
+        // Pictures show when we commit them, not when the parent commits.
+        wl_subsurface_set_desync(subsurface_);
+    }
     viewport_ = wp_viewporter_get_viewport(viewporter_, surface_);
     if (fractionalScales_ != nullptr) {
         fractionalScale_ = wp_fractional_scale_manager_v1_get_fractional_scale(fractionalScales_, surface_);
@@ -182,7 +188,7 @@ void LayerSurface::SetPosition(int x, int y)
     x_ = x;
     y_ = y;
     if (subsurface_ == nullptr) return;  // set when the surface is made
-    if (shown_ && !synchronised_) {
+    if (!synchronised_) {
         wl_subsurface_set_sync(subsurface_);
         synchronised_ = true;
     }

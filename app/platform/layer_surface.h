@@ -46,9 +46,9 @@ public:
     // first showed; 0 otherwise.
     int preferred120() const { return preferred120_; }
 
-    // Moves the surface within the parent. Once a picture has shown, the
-    // move and the next picture wait for the parent's next commit, so the
-    // picture never shows a frame at the old place.
+    // Moves the surface within the parent. The move and the next picture
+    // wait for the parent's next commit, so a picture never shows a frame
+    // at the old place.
     void SetPosition(int x, int y);
     // While a picture waits for the parent's commit.
     bool awaitingParent() const { return frame_ != nullptr && frameSynchronised_; }

@@ -227,8 +227,11 @@ TEST_F(LayerSurfaceTest, AModeChangeWhileFullScreenIsOpen)
 TEST_F(LayerSurfaceTest, AMoveAndItsPictureWaitForTheParentsCommit)
 {
     Start();
-    layer_->SetPosition(0, 24);  // before anything shows: nothing to keep in step
+    // The view below a menu bar: its first picture comes with the parent's
+    // commit that puts it there.
+    layer_->SetPosition(0, 24);
     EXPECT_EQ(Show(1, 300, 200, 200, 120), Result::Shown);
+    EXPECT_TRUE(layer_->awaitingParent());
     Dispatch();
     FakeCompositor::Layer shown = compositor_->layer();
     EXPECT_EQ(shown.y, 24);
