@@ -67,6 +67,9 @@ public:
     // Buffers made and not yet destroyed; pictures handed to the compositor.
     int bufferCount() const { return surface_->bufferCount(); }
     int commits() const { return surface_->commits(); }
+    // Frames the compositor has shown; whether nothing is on its way to it.
+    int framesShown() const { return surface_->framesShown(); }
+    bool idle() const { return surface_->idle(); }
 
 private:
     DevicePixelLayer(QWindow& window, std::unique_ptr<LayerSurface> surface);

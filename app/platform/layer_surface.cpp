@@ -137,12 +137,14 @@ void LayerSurface::MakeSurface()
 void LayerSurface::PreferredScale(void* data, wp_fractional_scale_v1*, uint32_t scale)
 {
     // Before the surface shows it is on no output, and KWin 5.27 then names
-    // a scale of 1 whatever output the parent is on.
+    // a scale of 1 whatever output the parent is on; or it names the
+    // parent's output's scale already, and not again once the surface shows.
+    // The scale counts once the surface shows, and the last one named then.
     auto* self = static_cast<LayerSurface*>(data);
-    if (!self->shown_ || self->preferred120_ == static_cast<int>(scale)) return;
-    self->preferred120_ = static_cast<int>(scale);
+    if (self->named120_ == static_cast<int>(scale)) return;
+    self->named120_ = static_cast<int>(scale);
     // The picture is due again at the new size.
-    if (self->wake_) self->wake_();
+    if (self->shown_ && self->wake_) self->wake_();
 }
 
 void LayerSurface::Wake()
@@ -157,6 +159,7 @@ void LayerSurface::FrameDone(void* data, wl_callback* callback, uint32_t)
     auto* self = static_cast<LayerSurface*>(data);
     wl_callback_destroy(callback);
     self->frame_ = nullptr;
+    ++self->framesShown_;
     if (self->synchronised_ && self->frameSynchronised_) {
         // The parent's commit has shown the picture at the new place: from
         // now on pictures show as they come again.
@@ -299,6 +302,9 @@ LayerSurface::Result LayerSurface::Show(const Picture& picture,
     wl_surface_commit(surface_);
     wl_display_flush(display_);
     showing_ = picture;
+    // A scale named before the first picture counts from now: the picture
+    // is due again, at its size, once this one has shown.
+    if (!shown_ && named120_ > 0) waiting_ = true;
     shown_ = true;
     ++commits_;
     return Result::Shown;

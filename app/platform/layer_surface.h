@@ -44,7 +44,7 @@ public:
     // The scale the compositor prefers for the surface, in 120ths, where it
     // offers wp_fractional_scale_v1 and has named one since the surface
     // first showed; 0 otherwise.
-    int preferred120() const { return preferred120_; }
+    int preferred120() const { return shown_ ? named120_ : 0; }
 
     // Moves the surface within the parent. The move and the next picture
     // wait for the parent's next commit, so a picture never shows a frame
@@ -72,6 +72,10 @@ public:
     // Buffers made and not yet destroyed; pictures handed to the compositor.
     int bufferCount() const { return static_cast<int>(buffers_.size()); }
     int commits() const { return commits_; }
+    // Frames the compositor has shown (frame callbacks answered).
+    int framesShown() const { return framesShown_; }
+    // Nothing on its way to the compositor and no picture waiting.
+    bool idle() const { return frame_ == nullptr && !waiting_; }
 
     // At most this many buffers at once.
     static constexpr int kMaxBuffers = 3;
@@ -108,7 +112,7 @@ private:
     wl_subsurface* subsurface_ = nullptr;
     wp_viewport* viewport_ = nullptr;
     wp_fractional_scale_v1* fractionalScale_ = nullptr;
-    int preferred120_ = 0;
+    int named120_ = 0;  // the last scale the compositor named
 
     std::vector<std::unique_ptr<Buffer>> buffers_;
     wl_callback* frame_ = nullptr;  // the compositor has not yet shown the last picture
@@ -119,6 +123,7 @@ private:
     bool synchronised_ = false;       // the surface is in synchronised mode
     bool frameSynchronised_ = false;  // and so was the commit of frame_
     int commits_ = 0;
+    int framesShown_ = 0;
 };
 
 }  // namespace app
