@@ -9,7 +9,12 @@
 
 namespace app {
 
-PatternWindow::~PatternWindow() = default;
+PatternWindow::~PatternWindow()
+{
+    // QWidget's destructor hides the window yet, after the layer is gone.
+    if (watched_ != nullptr) disconnect(watched_, nullptr, this, nullptr);
+    DropLayer();
+}
 
 void PatternWindow::keyPressEvent(QKeyEvent* event)
 {

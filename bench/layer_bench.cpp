@@ -20,6 +20,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -89,14 +90,23 @@ void BM_KeyToFrame(benchmark::State& state)
     render::Settings().pattern = static_cast<std::int32_t>(state.range(0));
     app::CFullScreenWnd* window = OpenFullScreen(state);
     if (window == nullptr) return;
+    double handedOver = 0;
     for (auto _ : state) {
         const int frames = window->layer()->framesShown();
+        QElapsedTimer clock;
+        clock.start();
         PressT(window);
+        handedOver += static_cast<double>(clock.nsecsElapsed()) / 1e6;
         if (!UntilShown(window) || window->layer()->framesShown() == frames) {
             state.SkipWithError("no frame callback came for the key's picture");
             break;
         }
     }
+    // Of that, the part until the picture is in the compositor's hands: the
+    // key's handling, the drawing and the commit; the rest is the
+    // compositor's.
+    state.counters["to_commit_ms"] =
+        benchmark::Counter(handedOver / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1)));
     render::Settings().showText = 1;
     delete window;
 }

@@ -19,14 +19,16 @@ for logical in 1600x1000 6144x3456; do
 import json, sys
 report = json.load(open(sys.argv[1]))
 size = report["context"].get("device size", "?")
-times = {}
+times, commits = {}, {}
 for row in report["benchmarks"]:
     name, _, arg = row["name"].partition("/pattern:")
-    times[(name, arg.split("/")[0])] = row["real_time"]
+    times[(name, arg.split("/")[0])] = row.get("real_time", 0)
+    commits[(name, arg.split("/")[0])] = row.get("to_commit_ms")
 print(f"key to frame callback over DrawPattern alone, {size}:")
 for (name, pattern), key in sorted(times.items()):
     alone = times.get(("BM_DrawPatternAlone", pattern))
     if name == "BM_KeyToFrame" and alone:
-        print(f"  pattern {pattern:>2}: {key:8.2f} ms / {alone:8.2f} ms = {key / alone:.2f}")
+        print(f"  pattern {pattern:>2}: {key:8.2f} ms / {alone:8.2f} ms = {key / alone:.2f}"
+              f" (until the commit: {commits[(name, pattern)]:.2f} ms = {commits[(name, pattern)] / alone:.2f})")
 PY
 done

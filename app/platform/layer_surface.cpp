@@ -113,15 +113,12 @@ void LayerSurface::MakeSurface()
     static constexpr wp_fractional_scale_v1_listener kFractionalScale{PreferredScale};
     surface_ = wl_compositor_create_surface(compositor_);
     subsurface_ = wl_subcompositor_get_subsurface(subcompositor_, surface_, parent_);
-    if (x_ != 0 || y_ != 0) {
-        // The place takes effect with the parent's next commit, and the
-        // first picture with it.
-        wl_subsurface_set_position(subsurface_, x_, y_);
-        synchronised_ = true;
-    } else {
-        // Pictures show when we commit them, not when the parent commits.
-        wl_subsurface_set_desync(subsurface_);
-    }
+    // A new subsurface, and its place, take effect with the parent's next
+    // commit: until then it stays synchronised, as it begins, so its first
+    // picture shows with that commit. From then on pictures show as they
+    // come.
+    if (x_ != 0 || y_ != 0) wl_subsurface_set_position(subsurface_, x_, y_);
+    synchronised_ = true;
     viewport_ = wp_viewporter_get_viewport(viewporter_, surface_);
     if (fractionalScales_ != nullptr) {
         fractionalScale_ = wp_fractional_scale_manager_v1_get_fractional_scale(fractionalScales_, surface_);

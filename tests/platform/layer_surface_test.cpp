@@ -112,8 +112,13 @@ TEST_F(LayerSurfaceTest, ShowsAPictureAtItsDevicePixelsAndNothingForTheSamePictu
     Start();
     EXPECT_EQ(wakes_, 1);
     EXPECT_EQ(Show(1), Result::Shown);
+    // A new subsurface shows with the parent's next commit, and its first
+    // picture with it; after that, pictures show as they come.
+    EXPECT_TRUE(layer_->awaitingParent());
     Dispatch();
+    EXPECT_FALSE(layer_->awaitingParent());
     FakeCompositor::Layer shown = compositor_->layer();
+    EXPECT_FALSE(shown.synchronised);
     EXPECT_EQ(shown.bufferWidth, 2880);
     EXPECT_EQ(shown.bufferHeight, 1800);
     EXPECT_EQ(shown.destinationWidth, 1648);
