@@ -44,11 +44,13 @@ void BM_DrawPatternAlone(benchmark::State& state)
 app::CFullScreenWnd* OpenFullScreen(benchmark::State& state)
 {
     app::CFullScreenWnd* window = app::CFullScreenWnd::Open(QGuiApplication::primaryScreen());
+    QTimer tick;
+    tick.start(50);
     QElapsedTimer waited;
     waited.start();
     while (waited.elapsed() < 10000 &&
            (window->layer() == nullptr || window->buffer().size() != deviceSize || !window->layer()->idle())) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     if (window->layer() == nullptr || window->buffer().size() != deviceSize) {
         state.SkipWithError("the full-screen window shows no device-pixel layer of the output's size");
@@ -67,17 +69,25 @@ void PressT(app::CFullScreenWnd* window)
 
 // Runs the event loop until the layer has nothing on its way to the
 // compositor and no picture waiting, twice over, so that a picture asked
-// for from within the last dispatch has been shown too. False after 10 s.
+// for from within the last dispatch has been shown too. It sleeps while
+// there is nothing to do, leaving the processor to the compositor. False
+// after 10 s.
 bool UntilShown(const app::CFullScreenWnd* window)
 {
+    QTimer tick;  // wakes the loop now and then, whatever comes
+    tick.start(50);
     QElapsedTimer waited;
     waited.start();
     int quiet = 0;
     while (quiet < 2) {
         if (waited.elapsed() > 10000) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        quiet = window->layer() != nullptr && window->layer()->idle() ? quiet + 1 : 0;
-        if (quiet == 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        if (window->layer() != nullptr && window->layer()->idle()) {
+            ++quiet;
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        } else {
+            quiet = 0;
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
     }
     return true;
 }
@@ -134,7 +144,7 @@ void BM_KeyRepeat30PerSecond(benchmark::State& state)
         QElapsedTimer clock;
         clock.start();
         repeat.start();
-        while (clock.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        while (clock.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         repeat.stop();
         const qint64 lastKey = clock.nsecsElapsed();
         if (!UntilShown(window)) {
@@ -177,10 +187,12 @@ int main(int argc, char** argv)
     // The output's device size, as the layer sees it.
     {
         app::CFullScreenWnd* window = app::CFullScreenWnd::Open(QGuiApplication::primaryScreen());
+        QTimer tick;
+        tick.start(50);
         QElapsedTimer waited;
         waited.start();
         while (waited.elapsed() < 5000 && (window->layer() == nullptr || window->buffer().pixels() == nullptr))
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         if (window->layer() == nullptr) {
             fprintf(stderr, "quelvarin-bench-layer: no device-pixel layer here; run it through "
                             "bench/run_layer_bench.sh\n");
