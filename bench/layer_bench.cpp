@@ -39,27 +39,6 @@ void BM_DrawPatternAlone(benchmark::State& state)
     DrawPatternAloneLoop(state, size.width(), size.height());
 }
 
-// Opens full screen and waits until the layer shows its first picture at
-// the output's device size; null with the benchmark skipped otherwise.
-app::CFullScreenWnd* OpenFullScreen(benchmark::State& state)
-{
-    app::CFullScreenWnd* window = app::CFullScreenWnd::Open(QGuiApplication::primaryScreen());
-    QTimer tick;
-    tick.start(50);
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 10000 &&
-           (window->layer() == nullptr || window->buffer().size() != deviceSize || !window->layer()->idle())) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    if (window->layer() == nullptr || window->buffer().size() != deviceSize) {
-        state.SkipWithError("the full-screen window shows no device-pixel layer of the output's size");
-        delete window;
-        return nullptr;
-    }
-    return window;
-}
-
 // T: the text on or off, a new picture at DrawPattern's own cost.
 void PressT(app::CFullScreenWnd* window)
 {
@@ -90,6 +69,33 @@ bool UntilShown(const app::CFullScreenWnd* window)
         }
     }
     return true;
+}
+
+// Opens full screen and waits until the layer shows its first picture at
+// the output's device size; null with the benchmark skipped otherwise.
+app::CFullScreenWnd* OpenFullScreen(benchmark::State& state)
+{
+    app::CFullScreenWnd* window = app::CFullScreenWnd::Open(QGuiApplication::primaryScreen());
+    QTimer tick;
+    tick.start(50);
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 10000 &&
+           (window->layer() == nullptr || window->buffer().size() != deviceSize || !window->layer()->idle())) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    if (window->layer() == nullptr || window->buffer().size() != deviceSize) {
+        state.SkipWithError("the full-screen window shows no device-pixel layer of the output's size");
+        delete window;
+        return nullptr;
+    }
+    // The layer's buffers are made, and their memory first touched, on the
+    // first frames: not timed here.
+    for (int i = 0; i < 4; ++i) {
+        PressT(window);
+        UntilShown(window);
+    }
+    return window;
 }
 
 // A key pressed in full screen, until the compositor's frame callback says
