@@ -283,8 +283,10 @@ settings_with_lines() {
 
 # Runs `quelvarin --fullscreen --pattern P` for case $1 (a pattern name,
 # `:thick` after it for thick lines) in a fresh folder, and takes
-# screenshots with the command `$2 FILE.png` until one holds exactly the
-# pixels of quelvarin-render at device size $3, for up to 10 s. Fails with
+# screenshots with the command `$2 FILE` (it writes a picture that
+# ImageMagick reads, in any format) until one holds exactly the pixels of
+# quelvarin-render at device size $3, for 20 s after the program started
+# (however long a screenshot takes, one is taken). Fails with
 # the size of the last screenshot or its count of differing pixels, and when
 # the program says anything of its own on standard error.
 full_screen_matches() {
@@ -296,14 +298,14 @@ full_screen_matches() {
   mkdir "$work/run"
   settings_with_lines "$lines" >"$work/run/settings.dat"
   start_quelvarin "$work/run" --fullscreen --pattern "$pattern"
-  local what="quelvarin --fullscreen --pattern $pattern ($lines lines)"
-  for _ in $(seq 40); do
+  local what="quelvarin --fullscreen --pattern $pattern ($lines lines)" deadline=$((SECONDS + 20))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     kill -0 "$app_pid" 2>/dev/null || { cat "$work/stderr" >&2; fail "$what: quelvarin ended"; }
-    rm -f "$work/shot.png"
-    if "$shoot" "$work/shot.png" 2>"$work/shot.err" && [ -s "$work/shot.png" ]; then
-      shot_size=$(identify -format '%wx%h' "$work/shot.png")
+    rm -f "$work/shot"
+    if "$shoot" "$work/shot" 2>"$work/shot.err" && [ -s "$work/shot" ]; then
+      shot_size=$(identify -format '%wx%h' "$work/shot")
       if [ "$shot_size" = "$size" ]; then
-        differing=$(compare -metric AE "$work/shot.png" "$work/expected.png" null: 2>&1 || true)
+        differing=$(compare -metric AE "$work/shot" "$work/expected.png" null: 2>&1 || true)
         [ "$differing" = 0 ] && break
         result="differs from quelvarin-render at $size in $differing pixels"
       else

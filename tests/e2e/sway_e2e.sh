@@ -52,7 +52,12 @@ done
   fail "sway's output is $(identify -format '%wx%h' "$work/probe.png") device pixels, not $size"
 
 app_env=(-u DISPLAY -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE WAYLAND_DISPLAY="$socket")
+failed=()
 for case in "$@"; do
-  full_screen_matches "$case" shoot "$size"
+  # Each case in a process of its own, so that every case is tried and
+  # reported.
+  ( full_screen_matches "$case" shoot "$size" ) &
+  wait $! || failed+=("$case")
 done
+[ ${#failed[@]} = 0 ] || fail "not exact at scale $scale on $size: ${failed[*]}"
 echo "PASS (sway, scale $scale, $size device pixels: $*)"
