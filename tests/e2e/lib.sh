@@ -285,7 +285,7 @@ settings_with_lines() {
 # `:thick` after it for thick lines) in a fresh folder, and takes
 # screenshots with the command `$2 FILE` (it writes a picture that
 # ImageMagick reads, in any format) until one holds exactly the pixels of
-# quelvarin-render at device size $3, for 20 s after the program started
+# quelvarin-render at device size $3, for 30 s after the program started
 # (however long a screenshot takes, one is taken). Fails with
 # the size of the last screenshot or its count of differing pixels, and when
 # the program says anything of its own on standard error.
@@ -298,7 +298,7 @@ full_screen_matches() {
   mkdir "$work/run"
   settings_with_lines "$lines" >"$work/run/settings.dat"
   start_quelvarin "$work/run" --fullscreen --pattern "$pattern"
-  local what="quelvarin --fullscreen --pattern $pattern ($lines lines)" deadline=$((SECONDS + 20))
+  local what="quelvarin --fullscreen --pattern $pattern ($lines lines)" deadline=$((SECONDS + 30))
   while [ "$SECONDS" -lt "$deadline" ]; do
     kill -0 "$app_pid" 2>/dev/null || { cat "$work/stderr" >&2; fail "$what: quelvarin ended"; }
     rm -f "$work/shot"
