@@ -1,7 +1,8 @@
 // The device-pixel layer under a real compositor at a fractional scale (KWin's
 // virtual back end at 1.25, started by tests/e2e/kwin_e2e.sh): full screen
 // opened and closed 50 times leaves no file descriptor, shared-memory
-// mapping or buffer behind, and a paint that changes nothing draws nothing.
+// mapping or buffer behind, and a paint that changes nothing draws nothing
+// and commits nothing.
 #include "app/full_screen_wnd.h"
 #include "app/platform/device_pixel_layer.h"
 #include "app/quelvarin_view.h"
@@ -102,13 +103,18 @@ void TestDevicePixelLayer::paintThatChangesNothingDrawsNothing()
     view->resize(400, 300);
     mainWindow.show();
     QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
-    QTRY_VERIFY(view->layer() != nullptr && view->paintCount() > 0);
+    // The layer's first picture follows the compositor's first answer.
+    QTRY_VERIFY(view->layer() != nullptr && view->buffer().drawCount() > 0);
     Settle();
     const int draws = view->buffer().drawCount();
     const int paints = view->paintCount();
+    const int commits = view->layer()->commits();
     for (int i = 0; i < 5; ++i) view->repaint();
+    Settle();
     QVERIFY(view->paintCount() >= paints + 5);
     QCOMPARE(view->buffer().drawCount(), draws);
+    // Nor does it hand the compositor anything.
+    QCOMPARE(view->layer()->commits(), commits);
 
     // A change of settings draws once.
     QTest::keyClick(view, Qt::Key_F5);

@@ -240,3 +240,85 @@ first_run_settings() {  # a first run closed without any change
 grid_settings() {  # the grid, the usual captions, text shown, thin lines
   printf '\x02\x00\x00\x00\x09Quelvarin\x0e\xa9Vorandelkisto\x09Quelvarin\x0e\xa9Vorandelkisto\x01\x00\x00\x00\x00\x00\x00\x00'
 }
+
+# Compositors that refuse root (sway, mutter with PipeWire) run as a user
+# who is not. When we are root, `rerun_unprivileged SCRIPT QUELVARIN RENDER
+# ARGS...` copies the end-to-end scripts and the two programs into a folder
+# that user can reach (the build tree may be closed to others), runs SCRIPT
+# again there as `nobody` with a home of its own in that folder, removes the
+# folder and exits with SCRIPT's status. Returns at once when we are not
+# root, or already are the other user.
+rerun_unprivileged() {
+  [ "$(id -u)" = 0 ] && [ -z "${QUELVARIN_E2E_UNPRIVILEGED:-}" ] || return 0
+  require_tools setpriv
+  local script=$1 quelvarin=$2 render=$3 top status=0
+  shift 3
+  top=$(mktemp -d)
+  chmod 755 "$top"
+  mkdir "$top/bin" "$top/e2e"
+  cp "$quelvarin" "$render" "$top/bin/"
+  cp "$(dirname "$script")"/*.sh "$(dirname "$script")"/*.py "$top/e2e/" 2>/dev/null || true
+  chmod -R a+rX "$top/bin" "$top/e2e"
+  mkdir -m 700 "$top/home"
+  chown nobody:nogroup "$top/home"
+  setpriv --reuid=nobody --regid=nogroup --clear-groups \
+    env -u XDG_RUNTIME_DIR -u DBUS_SESSION_BUS_ADDRESS -u XDG_CONFIG_HOME -u XDG_CACHE_HOME \
+    -u XDG_DATA_HOME HOME="$top/home" TMPDIR="$top/home" QUELVARIN_E2E_UNPRIVILEGED=1 \
+    "$top/e2e/$(basename "$script")" "$top/bin/$(basename "$quelvarin")" \
+    "$top/bin/$(basename "$render")" "$@" &
+  local child=$!
+  trap 'kill "$child" 2>/dev/null' TERM INT
+  wait "$child" || status=$?
+  wait "$child" 2>/dev/null || true
+  rm -rf "$top"
+  exit "$status"
+}
+
+# A settings file: the grid, the usual captions, text shown, and thin lines,
+# or thick ones when $1 is `thick`.
+settings_with_lines() {
+  printf '\x02\x00\x00\x00\x09Quelvarin\x0e\xa9Vorandelkisto\x09Quelvarin\x0e\xa9Vorandelkisto\x01\x00\x00\x00'
+  if [ "$1" = thick ]; then printf '\x01\x00\x00\x00'; else printf '\x00\x00\x00\x00'; fi
+}
+
+# Runs `quelvarin --fullscreen --pattern P` for case $1 (a pattern name,
+# `:thick` after it for thick lines) in a fresh folder, and takes
+# screenshots with the command `$2 FILE` (it writes a picture that
+# ImageMagick reads, in any format) until one holds exactly the pixels of
+# quelvarin-render at device size $3, for 30 s after the program started
+# (however long a screenshot takes, one is taken). Fails with
+# the size of the last screenshot or its count of differing pixels, and when
+# the program says anything of its own on standard error.
+full_screen_matches() {
+  local case=$1 shoot=$2 size=$3 differing="" result="gives no screenshot" shot_size=""
+  local pattern=${case%%:*} lines=thin render_options=()
+  [ "$case" != "${case%:thick}" ] && { lines=thick; render_options=(--thick-lines); }
+  "$render" --size "$size" "${render_options[@]}" "$pattern" "$work/expected.png"
+  rm -rf "$work/run"
+  mkdir "$work/run"
+  settings_with_lines "$lines" >"$work/run/settings.dat"
+  start_quelvarin "$work/run" --fullscreen --pattern "$pattern"
+  local what="quelvarin --fullscreen --pattern $pattern ($lines lines)" deadline=$((SECONDS + 30))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    kill -0 "$app_pid" 2>/dev/null || { cat "$work/stderr" >&2; fail "$what: quelvarin ended"; }
+    rm -f "$work/shot"
+    if "$shoot" "$work/shot" 2>"$work/shot.err" && [ -s "$work/shot" ]; then
+      shot_size=$(identify -format '%wx%h' "$work/shot")
+      if [ "$shot_size" = "$size" ]; then
+        differing=$(compare -metric AE "$work/shot" "$work/expected.png" null: 2>&1 || true)
+        [ "$differing" = 0 ] && break
+        result="differs from quelvarin-render at $size in $differing pixels"
+      else
+        result="is $shot_size in the screenshot, not $size"
+      fi
+    fi
+    sleep 0.25
+  done
+  kill "$app_pid"
+  wait "$app_pid" 2>/dev/null || true
+  app_pid=""
+  [ "$differing" = 0 ] ||
+    fail "$what: the output $result$([ -s "$work/shot.err" ] && echo " ($(head -c 300 "$work/shot.err"))")"
+  ! grep -q '^quelvarin:' "$work/stderr" || fail "$what: quelvarin said: $(grep '^quelvarin:' "$work/stderr")"
+  echo "$what: $size device pixels, exact"
+}
