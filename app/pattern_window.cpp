@@ -2,14 +2,19 @@
 
 #include "app/key_table.h"
 #include "app/platform/device_pixel_layer.h"
+#include "app/platform/kept_wayland.h"
 
 #include <QKeyEvent>
-#include <QTimer>
 #include <QWindow>
 
 namespace app {
 
-PatternWindow::~PatternWindow() = default;
+PatternWindow::~PatternWindow()
+{
+    // QWidget's destructor hides the window yet, after the layer is gone.
+    if (watched_ != nullptr) disconnect(watched_, nullptr, this, nullptr);
+    DropLayer();
+}
 
 void PatternWindow::keyPressEvent(QKeyEvent* event)
 {
@@ -23,53 +28,83 @@ void PatternWindow::keyPressEvent(QKeyEvent* event)
     OnPatternKey(vk);
 }
 
+void PatternWindow::Watch(QWindow* shown)
+{
+    if (watched_ != shown) {
+        if (watched_ != nullptr) disconnect(watched_, nullptr, this, nullptr);
+        watched_ = shown;
+        // On another monitor the layer may have another scale, or be needed
+        // where it was not.
+        connect(shown, &QWindow::screenChanged, this, [this] {
+            DropLayer();
+            update();
+        });
+        // Qt destroys the window's surface as it hides, and the layer's
+        // surface must go before it: the window says it hides first.
+        connect(shown, &QWindow::visibleChanged, this, [this](bool visible) {
+            if (!visible) DropLayer();
+        });
+    }
+    if (!outputsWatched_) {
+        outputsWatched_ = true;
+        // A new mode, or a monitor plugged in or out: the picture again at
+        // the sizes of now.
+        if (KeptWayland* kept = KeptWayland::Get())
+            connect(kept, &KeptWayland::outputsChanged, this, qOverload<>(&QWidget::update));
+    }
+}
+
+void PatternWindow::DropLayer()
+{
+    layer_.reset();
+    layerTried_ = false;
+}
+
 bool PatternWindow::PaintThroughLayer(QWindow* shown, QRect area, CanvasBuffer& buffer,
                                       render::CanvasFit fit, gdi::Pixel background, int paletteSize,
                                       bool pattern)
 {
     if (shown == nullptr) return false;
+    Watch(shown);
     if (!layerTried_) {
         layerTried_ = true;
-        layer_ = DevicePixelLayer::Over(*shown);
-    }
-    if (!screenWatched_) {
-        screenWatched_ = true;
-        // On another monitor the layer may have another scale, or be needed
-        // where it was not.
-        connect(shown, &QWindow::screenChanged, this, [this] {
-            layer_.reset();
-            layerTried_ = false;
-            update();
+        layer_ = DevicePixelLayer::Over(*shown, [self = QPointer<PatternWindow>(this)] {
+            // Called while Qt reads its connection: the picture follows after.
+            if (self != nullptr)
+                QMetaObject::invokeMethod(self, &PatternWindow::ShowAgain, Qt::QueuedConnection);
         });
     }
     if (layer_ == nullptr) return false;
+    last_ = {shown, area, &buffer, fit, background, paletteSize, pattern};
     layer_->SetArea(area);
-    const QSize screenSize = layer_->ScreenDeviceSize();
-    const auto key = CanvasBuffer::KeyOf(layer_->DeviceSize(), fit, background,
+    const QSize screenSize = layer_->OutputDevicePixels();
+    const auto key = CanvasBuffer::KeyOf(layer_->AreaDevicePixels(), fit, background,
                                          {screenSize.width(), screenSize.height(), paletteSize}, pattern);
-    bool holds = false;
-    const gdi::PixelBuffer target = layer_->BeginFrame(buffer.PictureNumber(key), &holds);
-    if (target.pixels == nullptr) {
-        if (layer_->waiting()) {
-            // The compositor still holds every buffer: the picture follows
-            // once it hands one back.
-            QTimer::singleShot(10, this, qOverload<>(&QWidget::update));
-            return true;
-        }
-        layer_.reset();  // no buffer at this size: Qt's own pixels instead
-        return false;
+    const auto result = layer_->Show(buffer.PictureNumber(key), [&](gdi::PixelBuffer target, bool holds) {
+        buffer.RenderInto(target, key, holds);
+    });
+    switch (result) {
+    case DevicePixelLayer::Result::Shown:
+        // A picture at a new place shows with Qt's next commit of the window.
+        if (layer_->awaitingWindow()) update();
+        return true;
+    case DevicePixelLayer::Result::Unchanged:
+    case DevicePixelLayer::Result::Later:
+        // Qt's own pixels lie beneath the layer, unseen: nothing is drawn there.
+        return true;
+    case DevicePixelLayer::Result::Never:
+        break;
     }
-    buffer.RenderInto(target, key, holds);
-    if (layer_->EndFrame()) update();
-    // Qt's own pixels lie beneath the layer, unseen: nothing is drawn there.
-    return true;
+    layer_.reset();  // no buffer at this size: Qt's own pixels instead
+    return false;
 }
 
-void PatternWindow::hideEvent(QHideEvent* event)
+void PatternWindow::ShowAgain()
 {
-    layer_.reset();
-    layerTried_ = false;
-    QWidget::hideEvent(event);
+    if (layer_ == nullptr || !isVisible() || last_.shown == nullptr || last_.buffer == nullptr) return;
+    if (!PaintThroughLayer(last_.shown, last_.area, *last_.buffer, last_.fit, last_.background,
+                           last_.paletteSize, last_.pattern))
+        update();
 }
 
 }  // namespace app

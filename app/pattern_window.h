@@ -6,6 +6,7 @@
 
 #include "app/canvas_buffer.h"
 
+#include <QPointer>
 #include <QRect>
 #include <QWidget>
 
@@ -31,11 +32,11 @@ public:
 protected:
     // Shows the picture of `buffer` through the device-pixel layer over
     // `area` of `shown` (in its logical coordinates, decoration included);
-    // false where there is no layer, and Qt's own pixels show it.
+    // false where there is no layer, and Qt's own pixels show it. It never
+    // waits for the compositor: a picture it is not ready for follows as
+    // soon as it is, with the settings of that moment.
     bool PaintThroughLayer(QWindow* shown, QRect area, CanvasBuffer& buffer, render::CanvasFit fit,
                            gdi::Pixel background, int paletteSize, bool pattern = true);
-    // Qt lets go of the window's surface when it hides, and the layer with it.
-    void hideEvent(QHideEvent* event) override;
 
     // A pressed key that is no system key (see IsSystemKey), by its
     // virtual-key code: VK_NONE for a key without one.
@@ -47,9 +48,27 @@ protected:
     void focusOutEvent(QFocusEvent*) final {}
 
 private:
+    // Watches `shown` for what ends or changes the layer.
+    void Watch(QWindow* shown);
+    void DropLayer();
+    // The picture again, as the last paint asked for it.
+    void ShowAgain();
+
     std::unique_ptr<DevicePixelLayer> layer_;
     bool layerTried_ = false;
-    bool screenWatched_ = false;
+    QPointer<QWindow> watched_;
+    bool outputsWatched_ = false;
+    // What the last paint through the layer asked for.
+    struct Request {
+        QPointer<QWindow> shown;
+        QRect area;
+        CanvasBuffer* buffer = nullptr;
+        render::CanvasFit fit = render::CanvasFit::Stretch;
+        gdi::Pixel background = 0;
+        int paletteSize = 0;
+        bool pattern = true;
+    };
+    Request last_;
 };
 
 }  // namespace app

@@ -2,36 +2,45 @@
 //
 // Qt 6.4 draws a window at the output's next whole scale and the compositor
 // shrinks the picture, so every pixel is resampled. This layer puts a
-// surface of our own over part of a Qt window: a desynchronised subsurface
-// of the window's wl_surface, on Qt's own connection but with an event queue
-// of its own. It shows a buffer of the area's size in the output's device
-// pixels through wp_viewporter, with the viewport's destination the area's
-// logical size and buffer scale 1, so the compositor shows it 1:1. Its input
-// region is empty: keys, clicks and the pointer stay with Qt's window.
+// surface of our own over part of a Qt window (layer_surface.h), on Qt's
+// own connection, showing a buffer of the area's size in the output's
+// device pixels at the area's logical size, so the compositor shows it 1:1.
 //
-// The scale is the compositor's preferred scale for the subsurface
-// (wp_fractional_scale_v1, in 120ths) where it offers one, else the
-// output's mode over its xdg_output logical size.
+// The area's device size: where the compositor offers wp_fractional_scale_v1,
+// each logical length times its preferred scale for the surface, in 120ths.
+// Elsewhere (mutter 43, sway) it comes from the output's own mode and
+// logical size exactly, per axis, with no rounded scale between: an area
+// the size of the output is the mode's size.
+//
+// Nothing here waits for the compositor: the outputs come from the
+// application's kept connection (kept_wayland.h), and pictures go out as
+// the compositor is ready for them.
 #pragma once
 
-#include "gdi/pixel_buffer.h"
+#include "app/platform/layer_surface.h"
 
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QWindow;
 
 namespace app {
 
+struct WaylandOutput;
+
 class DevicePixelLayer {
 public:
     // A layer over `window`, which must be shown. Null where the window's own
     // pixels reach the screen 1:1 already (X11, an integer scale, Qt's
     // offscreen platform) and where the compositor offers no viewporter.
-    static std::unique_ptr<DevicePixelLayer> Over(QWindow& window);
+    // `wake` is called when a picture that had to wait can be shown now, or
+    // is due again (a new scale): the caller shows its picture again then.
+    static std::unique_ptr<DevicePixelLayer> Over(QWindow& window, std::function<void()> wake);
     ~DevicePixelLayer();
     DevicePixelLayer(const DevicePixelLayer&) = delete;
     DevicePixelLayer& operator=(const DevicePixelLayer&) = delete;
@@ -41,40 +50,34 @@ public:
     void SetArea(QRect area);
     QRect area() const { return area_; }
 
-    // The area's size in the output's device pixels at the current scale.
-    QSize DeviceSize();
-    // The scale in 120ths: the compositor's preferred scale, or the output's.
-    int scale120() const;
-    // The size of the monitor showing the window, in its device pixels.
-    QSize ScreenDeviceSize();
+    // The area's size in the output's device pixels.
+    QSize AreaDevicePixels() const;
+    // The output showing the window, in its device pixels: its mode.
+    QSize OutputDevicePixels() const;
 
-    // A buffer of DeviceSize() to draw the next frame into, free of the
-    // compositor. Its pixels are those of `picture` (a number the caller
-    // gives each different picture) when `*holds` comes back true: the
-    // buffer held it already, or another buffer did and it was copied.
-    // Otherwise the caller draws them. An empty buffer when there is none:
-    // then waiting() says whether the compositor still holds every buffer
-    // (try again shortly) or none can be made at this size.
-    gdi::PixelBuffer BeginFrame(std::uint64_t picture, bool* holds);
-    bool waiting() const { return waiting_; }
-    // Shows the buffer of the last BeginFrame, which now holds `picture`.
-    // True when the compositor has since named another scale: the caller
-    // paints again.
-    bool EndFrame();
+    using Result = LayerSurface::Result;
+    // Shows the picture numbered `picture` over the area (a number the
+    // caller gives each different picture). `draw` fills the buffer unless
+    // its second argument says the buffer holds those pixels already.
+    Result Show(std::uint64_t picture, const std::function<void(gdi::PixelBuffer, bool holds)>& draw);
+    // While a picture waits for Qt's next commit of the window: the window
+    // repaints to bring it.
+    bool awaitingWindow() const { return surface_->awaitingParent(); }
 
-    // Buffers made and not yet destroyed.
-    int bufferCount() const;
-
-    struct Connection;  // what the layer holds of the compositor
+    // Buffers made and not yet destroyed; pictures handed to the compositor.
+    int bufferCount() const { return surface_->bufferCount(); }
+    int commits() const { return surface_->commits(); }
+    // Frames the compositor has shown; whether nothing is on its way to it.
+    int framesShown() const { return surface_->framesShown(); }
+    bool idle() const { return surface_->idle(); }
 
 private:
-    DevicePixelLayer(QWindow& window, std::unique_ptr<Connection> connection);
-    void Dispatch();
+    DevicePixelLayer(QWindow& window, std::unique_ptr<LayerSurface> surface);
+    const WaylandOutput* Output() const;
 
-    QWindow* window_;
-    std::unique_ptr<Connection> wl_;
+    QPointer<QWindow> window_;
+    std::unique_ptr<LayerSurface> surface_;
     QRect area_;
-    bool waiting_ = false;
 };
 
 }  // namespace app

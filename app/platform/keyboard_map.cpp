@@ -10,7 +10,7 @@
 
 #include "app/platform/latin_letter.h"
 #include "app/platform/platform_name.h"
-#include "app/platform/wayland_query.h"
+#include "app/platform/kept_wayland.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
@@ -58,7 +58,8 @@ public:
                 x11_ = nullptr;
             }
         } else if (OnWayland()) {
-            wayland_ = std::make_unique<WaylandQuery>();
+            // The connection every user of the compositor's answers shares.
+            if (KeptWayland* kept = KeptWayland::Get()) wayland_ = &kept->query();
         }
     }
 
@@ -123,7 +124,7 @@ private:
 
     xcb_connection_t* x11_ = nullptr;
     int xkbEvent_ = -1;
-    std::unique_ptr<WaylandQuery> wayland_;
+    WaylandQuery* wayland_ = nullptr;
     XkbContext context_;
     XkbKeymap keymap_;
     bool stale_ = true;

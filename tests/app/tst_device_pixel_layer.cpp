@@ -102,7 +102,8 @@ void TestDevicePixelLayer::paintThatChangesNothingDrawsNothing()
     view->resize(400, 300);
     mainWindow.show();
     QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
-    QTRY_VERIFY(view->layer() != nullptr && view->paintCount() > 0);
+    // The layer's first picture follows the compositor's first answer.
+    QTRY_VERIFY(view->layer() != nullptr && view->buffer().drawCount() > 0);
     Settle();
     const int draws = view->buffer().drawCount();
     const int paints = view->paintCount();

@@ -4,6 +4,7 @@
 #
 #   kwin_e2e.sh QUELVARIN QUELVARIN_RENDER one SCALE WxH CASE...
 #   kwin_e2e.sh QUELVARIN QUELVARIN_RENDER two-outputs
+#   kwin_e2e.sh QUELVARIN QUELVARIN_RENDER rescale
 #   kwin_e2e.sh QUELVARIN QUELVARIN_RENDER run SCALE WxH COMMAND...
 #
 # `one` starts one KWin with one output of WxH logical pixels at SCALE and,
@@ -14,8 +15,10 @@
 # KWin puts it. `two-outputs` starts two outputs of 1920 x 1080 device pixels,
 # sets the second to scale 1.5 with kscreen-doctor, and does the same on the
 # second output with --screen naming it, and on both at once with --screen
-# all. `run` runs COMMAND (a Qt test) as a Wayland client of a KWin with one
-# output at SCALE, and passes on its exit status.
+# all. `rescale` opens full screen on one output at 1.25 and changes the
+# output's scale to 1.5 under it, the mode staying 1920 x 1200. `run` runs
+# COMMAND (a Qt test) as a Wayland client of a KWin with one output at
+# SCALE, and passes on its exit status.
 #
 # KWin's binary carries file capabilities, which a sandbox may refuse to run;
 # a copy (cp drops them) runs anywhere, and it must still be called
@@ -223,6 +226,32 @@ two-outputs)
     full_screen_case "$case" "$all" 1920x1080 --screen all
   done
   echo "PASS (two outputs, $name at 1.5; --screen all on $all)"
+  ;;
+rescale)
+  # 1536 x 960 logical at 1.25 is a 1920 x 1200 mode, and so is 1280 x 800
+  # at 1.5: full screen stays open while the output's scale changes under
+  # it, and shows the test card exact at the mode's size before and after.
+  require_tools kscreen-doctor
+  start_kwin 1 1536 960 1.25
+  "$render" --size 1920x1200 testcard "$work/expected.png"
+  rm -rf "$work/run"
+  mkdir "$work/run"
+  settings_with_lines thin >"$work/run/settings.dat"
+  start_quelvarin "$work/run" --fullscreen --pattern testcard
+  expect_output "$(first_output)" "$work/expected.png" 1920x1200 "full screen at 1.25"
+  WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland kscreen-doctor output.1.scale.1.5 >"$work/kscreen.log" 2>&1 ||
+    { cat "$work/kscreen.log" >&2; fail "kscreen-doctor could not set the output's scale"; }
+  for _ in $(seq 50); do
+    [ "$(outputs | head -1 | cut -d' ' -f3)" = 1.5 ] && break
+    sleep 0.2
+  done
+  [ "$(outputs | head -1 | cut -d' ' -f3)" = 1.5 ] || fail "the output is not at scale 1.5: $(outputs)"
+  expect_output "$(first_output)" "$work/expected.png" 1920x1200 "full screen once the output is at 1.5"
+  kill "$app_pid"
+  wait "$app_pid" 2>/dev/null || true
+  app_pid=""
+  ! grep -q '^quelvarin:' "$work/stderr" || fail "quelvarin said: $(grep '^quelvarin:' "$work/stderr")"
+  echo "PASS (full screen exact at 1920 x 1200 before and after the output went from 1.25 to 1.5)"
   ;;
 run)
   scale=$4

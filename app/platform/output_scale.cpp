@@ -1,0 +1,39 @@
+#include "app/platform/output_scale.h"
+
+#include "app/platform/wayland_query.h"
+
+namespace app {
+namespace {
+
+// value * device / logical, rounded half away from zero, in whole numbers.
+long long Scaled(long long value, AxisScale scale)
+{
+    const long long product = value * scale.device;
+    // Exact for any logical size: the remainder decides, not a float.
+    const long long whole = product / scale.logical;
+    const long long rest = product % scale.logical;
+    if (product >= 0) return 2 * rest >= scale.logical ? whole + 1 : whole;
+    return -2 * rest >= scale.logical ? whole - 1 : whole;
+}
+
+}  // namespace
+
+int DeviceLength(int offset, int length, AxisScale scale)
+{
+    if (!scale.known() || length <= 0) return 0;
+    return static_cast<int>(Scaled(static_cast<long long>(offset) + length, scale) - Scaled(offset, scale));
+}
+
+}  // namespace app
+
+namespace app {
+
+AxisScale Across(const WaylandOutput& output) { return {output.deviceWidth(), output.logicalWidth}; }
+AxisScale Down(const WaylandOutput& output) { return {output.deviceHeight(), output.logicalHeight}; }
+
+DevicePixels AreaOnOutput(const WaylandOutput& output, int x, int y, int width, int height)
+{
+    return {DeviceLength(x, width, Across(output)), DeviceLength(y, height, Down(output))};
+}
+
+}  // namespace app

@@ -1,0 +1,533 @@
+#include "fake_compositor.h"
+
+#include "viewporter-server-protocol.h"
+#include "xdg-output-unstable-v1-server-protocol.h"
+
+#include <wayland-server.h>
+
+#include <sys/eventfd.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <functional>
+#include <list>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// A buffer the client has handed over and not yet been given back.
+struct Held {
+    wl_listener destroyed{};
+    wl_resource* buffer = nullptr;
+    std::list<Held>* in = nullptr;
+};
+
+struct Surface {
+    void* owner = nullptr;  // the compositor's state
+    wl_resource* resource = nullptr;
+    wl_resource* pending = nullptr;  // attached, not yet committed
+    bool attached = false;
+    wl_resource* current = nullptr;
+    std::vector<wl_resource*> pendingFrames;
+    bool viewport = false;
+    FakeCompositor::Layer shown;
+};
+
+struct OutputGlobal {
+    FakeCompositor::Output spec;
+    wl_global* global = nullptr;
+    std::vector<wl_resource*> outputs;
+    std::vector<std::pair<wl_resource*, wl_resource*>> xdgs;  // xdg_output, its wl_output
+};
+
+}  // namespace
+
+struct FakeCompositor::State {
+    wl_display* display = nullptr;
+    int wake = -1;  // an eventfd: work for the compositor's thread
+    wl_event_source* wakeSource = nullptr;
+    std::thread thread;
+    std::atomic<bool> stop{false};
+    std::mutex mutex;
+    std::condition_variable done;
+    std::vector<std::function<void()>> work;
+    std::string keymap;
+    std::vector<wl_resource*> keyboards;
+    std::atomic<int> keyboardsMade{0};
+    std::list<std::unique_ptr<OutputGlobal>> outputs;
+    std::list<std::unique_ptr<Surface>> surfaces;
+    std::vector<wl_resource*> frames;  // answered when not held
+    std::list<Held> held;
+    Surface* layer = nullptr;
+    bool holdingBuffers = false;
+    bool holdingFrames = false;
+    std::atomic<int> syncs{0};
+    wl_protocol_logger* logger = nullptr;
+
+    static void Logged(void* data, wl_protocol_logger_type type, const wl_protocol_logger_message* message)
+    {
+        if (type == WL_PROTOCOL_LOGGER_REQUEST &&
+            std::strcmp(wl_resource_get_class(message->resource), "wl_display") == 0 &&
+            std::strcmp(message->message->name, "sync") == 0)
+            ++static_cast<State*>(data)->syncs;
+    }
+
+    static State* Of(wl_resource* resource) { return static_cast<State*>(wl_resource_get_user_data(resource)); }
+
+    // Runs `job` on the compositor's thread and returns once it has run.
+    void Run(std::function<void()> job)
+    {
+        std::unique_lock lock(mutex);
+        bool ran = false;
+        work.push_back([&] {
+            job();
+            std::lock_guard inner(mutex);
+            ran = true;
+            done.notify_all();
+        });
+        const uint64_t one = 1;
+        if (write(wake, &one, sizeof one) != sizeof one) return;
+        done.wait(lock, [&ran] { return ran; });
+    }
+
+    static int Woken(int fd, uint32_t, void* data)
+    {
+        auto* self = static_cast<State*>(data);
+        uint64_t count = 0;
+        if (read(fd, &count, sizeof count) < 0) return 0;
+        std::vector<std::function<void()>> jobs;
+        {
+            std::lock_guard lock(self->mutex);
+            jobs.swap(self->work);
+        }
+        for (auto& job : jobs) job();
+        wl_display_flush_clients(self->display);
+        return 0;
+    }
+
+    // --- Seat ----------------------------------------------------------------
+    static void SendKeymap(wl_resource* keyboard, const std::string& text)
+    {
+        const int fd = memfd_create("keymap", MFD_CLOEXEC);
+        if (fd < 0) return;
+        // The text ends with a NUL byte, as compositors send it.
+        if (write(fd, text.c_str(), text.size() + 1) == static_cast<ssize_t>(text.size() + 1))
+            wl_keyboard_send_keymap(keyboard, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, fd,
+                                    static_cast<uint32_t>(text.size() + 1));
+        close(fd);
+    }
+    static void KeyboardGone(wl_resource* resource) { std::erase(Of(resource)->keyboards, resource); }
+    static void GetPointer(wl_client*, wl_resource*, uint32_t) {}
+    static void GetTouch(wl_client*, wl_resource*, uint32_t) {}
+    static void DestroyResource(wl_client*, wl_resource* resource) { wl_resource_destroy(resource); }
+    static void GetKeyboard(wl_client* client, wl_resource* seat, uint32_t id)
+    {
+        State* self = Of(seat);
+        wl_resource* keyboard = wl_resource_create(client, &wl_keyboard_interface, wl_resource_get_version(seat), id);
+        wl_resource_set_implementation(keyboard, nullptr, self, KeyboardGone);
+        self->keyboards.push_back(keyboard);
+        ++self->keyboardsMade;
+        SendKeymap(keyboard, self->keymap);
+    }
+    static constexpr struct wl_seat_interface kSeat{GetPointer, GetKeyboard, GetTouch, DestroyResource};
+    static void BindSeat(wl_client* client, void* data, uint32_t version, uint32_t id)
+    {
+        wl_resource* seat = wl_resource_create(client, &wl_seat_interface, static_cast<int>(version), id);
+        wl_resource_set_implementation(seat, &kSeat, data, nullptr);
+        wl_seat_send_capabilities(seat, WL_SEAT_CAPABILITY_KEYBOARD);
+    }
+
+    // --- Outputs -------------------------------------------------------------
+    static OutputGlobal* OutputOf(wl_resource* resource)
+    {
+        return static_cast<OutputGlobal*>(wl_resource_get_user_data(resource));
+    }
+    static void SendOutput(OutputGlobal& output, wl_resource* resource)
+    {
+        const auto& spec = output.spec;
+        wl_output_send_geometry(resource, 0, 0, 300, 200, WL_OUTPUT_SUBPIXEL_UNKNOWN, "Test", "Panel",
+                                spec.transform);
+        wl_output_send_mode(resource, WL_OUTPUT_MODE_CURRENT | WL_OUTPUT_MODE_PREFERRED, spec.modeWidth,
+                            spec.modeHeight, 60000);
+        wl_output_send_scale(resource, 1);
+        if (wl_resource_get_version(resource) >= 4) wl_output_send_name(resource, spec.name.c_str());
+    }
+    static void SendLogical(OutputGlobal& output, wl_resource* xdg)
+    {
+        zxdg_output_v1_send_logical_position(xdg, 0, 0);
+        zxdg_output_v1_send_logical_size(xdg, output.spec.logicalWidth, output.spec.logicalHeight);
+        zxdg_output_v1_send_name(xdg, output.spec.name.c_str());
+    }
+    static void OutputGone(wl_resource* resource)
+    {
+        if (OutputGlobal* output = OutputOf(resource)) std::erase(output->outputs, resource);
+    }
+    static constexpr struct wl_output_interface kOutput{DestroyResource};
+    static void BindOutput(wl_client* client, void* data, uint32_t version, uint32_t id)
+    {
+        auto* output = static_cast<OutputGlobal*>(data);
+        wl_resource* resource = wl_resource_create(client, &wl_output_interface, static_cast<int>(version), id);
+        wl_resource_set_implementation(resource, &kOutput, output, OutputGone);
+        output->outputs.push_back(resource);
+        SendOutput(*output, resource);
+        wl_output_send_done(resource);
+    }
+    void Plug(const Output& spec)
+    {
+        auto output = std::make_unique<OutputGlobal>();
+        output->spec = spec;
+        output->global = wl_global_create(display, &wl_output_interface, 4, output.get(), BindOutput);
+        outputs.push_back(std::move(output));
+    }
+
+    static void XdgGone(wl_resource* resource)
+    {
+        if (OutputGlobal* output = OutputOf(resource))
+            std::erase_if(output->xdgs, [resource](const auto& pair) { return pair.first == resource; });
+    }
+    static constexpr struct zxdg_output_v1_interface kXdgOutput{DestroyResource};
+    static void GetXdgOutput(wl_client* client, wl_resource* manager, uint32_t id, wl_resource* wlOutput)
+    {
+        OutputGlobal* output = OutputOf(wlOutput);
+        wl_resource* xdg = wl_resource_create(client, &zxdg_output_v1_interface,
+                                              wl_resource_get_version(manager), id);
+        wl_resource_set_implementation(xdg, &kXdgOutput, output, XdgGone);
+        if (output == nullptr) return;  // unplugged already
+        output->xdgs.emplace_back(xdg, wlOutput);
+        SendLogical(*output, xdg);
+        wl_output_send_done(wlOutput);
+    }
+    static constexpr struct zxdg_output_manager_v1_interface kXdgManager{DestroyResource, GetXdgOutput};
+    static void BindXdgManager(wl_client* client, void* data, uint32_t version, uint32_t id)
+    {
+        wl_resource* resource = wl_resource_create(client, &zxdg_output_manager_v1_interface,
+                                                   static_cast<int>(version), id);
+        wl_resource_set_implementation(resource, &kXdgManager, data, nullptr);
+    }
+
+    // --- Surfaces ------------------------------------------------------------
+    static Surface* SurfaceOf(wl_resource* resource)
+    {
+        return static_cast<Surface*>(wl_resource_get_user_data(resource));
+    }
+    void Hand(wl_resource* buffer)
+    {
+        if (buffer == nullptr) return;
+        for (const Held& h : held)
+            if (h.buffer == buffer) return;
+        Held& h = held.emplace_back();
+        h.buffer = buffer;
+        h.in = &held;
+        h.destroyed.notify = [](wl_listener* listener, void*) {
+            Held* gone = wl_container_of(listener, gone, destroyed);
+            wl_list_remove(&gone->destroyed.link);
+            gone->in->remove_if([gone](const Held& h) { return &h == gone; });
+        };
+        wl_resource_add_destroy_listener(buffer, &h.destroyed);
+    }
+    void GiveBack(wl_resource* buffer)
+    {
+        for (auto it = held.begin(); it != held.end(); ++it) {
+            if (it->buffer != buffer) continue;
+            wl_list_remove(&it->destroyed.link);
+            held.erase(it);
+            wl_buffer_send_release(buffer);
+            return;
+        }
+    }
+    bool Showing(wl_resource* buffer) const
+    {
+        return std::any_of(surfaces.begin(), surfaces.end(),
+                           [buffer](const auto& surface) { return surface->current == buffer; });
+    }
+    void AnswerFrames()
+    {
+        std::vector<wl_resource*> answered;
+        answered.swap(frames);
+        for (wl_resource* frame : answered) {
+            wl_callback_send_done(frame, 0);
+            wl_resource_destroy(frame);
+        }
+    }
+
+    static void Attach(wl_client*, wl_resource* resource, wl_resource* buffer, int32_t, int32_t)
+    {
+        Surface* surface = SurfaceOf(resource);
+        surface->pending = buffer;
+        surface->attached = true;
+    }
+    static void Damage(wl_client*, wl_resource*, int32_t, int32_t, int32_t, int32_t) {}
+    static void FrameGone(wl_resource* resource)
+    {
+        State* self = Of(resource);
+        std::erase(self->frames, resource);
+        for (const auto& surface : self->surfaces) std::erase(surface->pendingFrames, resource);
+    }
+    static void Frame(wl_client* client, wl_resource* resource, uint32_t id)
+    {
+        wl_resource* callback = wl_resource_create(client, &wl_callback_interface, 1, id);
+        wl_resource_set_implementation(callback, nullptr, SurfaceState(resource), FrameGone);
+        SurfaceOf(resource)->pendingFrames.push_back(callback);
+    }
+    static void SetRegion(wl_client*, wl_resource*, wl_resource*) {}
+    static State* SurfaceState(wl_resource* surface);
+    static void Commit(wl_client*, wl_resource* resource)
+    {
+        Surface* surface = SurfaceOf(resource);
+        State* self = SurfaceState(resource);
+        if (surface->attached) {
+            wl_resource* old = surface->current;
+            surface->current = surface->pending;
+            surface->attached = false;
+            self->Hand(surface->current);
+            if (old != nullptr && old != surface->current && !self->holdingBuffers) self->GiveBack(old);
+            if (wl_shm_buffer* shm = surface->current ? wl_shm_buffer_get(surface->current) : nullptr) {
+                surface->shown.bufferWidth = wl_shm_buffer_get_width(shm);
+                surface->shown.bufferHeight = wl_shm_buffer_get_height(shm);
+            }
+        }
+        ++surface->shown.commits;
+        for (wl_resource* frame : surface->pendingFrames) self->frames.push_back(frame);
+        surface->pendingFrames.clear();
+        if (!self->holdingFrames) self->AnswerFrames();
+    }
+    static void SetTransform(wl_client*, wl_resource*, int32_t) {}
+    static constexpr struct wl_surface_interface kSurface{
+        DestroyResource, Attach, Damage, Frame, SetRegion, SetRegion, Commit, SetTransform, SetTransform,
+        Damage, nullptr};
+    static void SurfaceGone(wl_resource* resource)
+    {
+        State* self = SurfaceState(resource);
+        Surface* surface = SurfaceOf(resource);
+        if (self->layer == surface) self->layer = nullptr;
+        self->surfaces.remove_if([surface](const auto& kept) { return kept.get() == surface; });
+    }
+    static void CreateSurface(wl_client* client, wl_resource* compositor, uint32_t id)
+    {
+        State* self = Of(compositor);
+        auto surface = std::make_unique<Surface>();
+        surface->owner = self;
+        surface->resource = wl_resource_create(client, &wl_surface_interface,
+                                               wl_resource_get_version(compositor), id);
+        wl_resource_set_implementation(surface->resource, &kSurface, surface.get(), SurfaceGone);
+        self->surfaces.push_back(std::move(surface));
+    }
+    static void RegionAdd(wl_client*, wl_resource*, int32_t, int32_t, int32_t, int32_t) {}
+    static constexpr struct wl_region_interface kRegion{DestroyResource, RegionAdd, RegionAdd};
+    static void CreateRegion(wl_client* client, wl_resource* compositor, uint32_t id)
+    {
+        wl_resource* region = wl_resource_create(client, &wl_region_interface, 1, id);
+        wl_resource_set_implementation(region, &kRegion, Of(compositor), nullptr);
+    }
+    static constexpr struct wl_compositor_interface kCompositor{CreateSurface, CreateRegion};
+    static void BindCompositor(wl_client* client, void* data, uint32_t version, uint32_t id)
+    {
+        wl_resource* resource = wl_resource_create(client, &wl_compositor_interface, static_cast<int>(version), id);
+        wl_resource_set_implementation(resource, &kCompositor, data, nullptr);
+    }
+
+    // --- Subsurfaces and viewports, both of the layer's surface --------------
+    static Surface* LayerOf(wl_resource* resource)
+    {
+        return static_cast<Surface*>(wl_resource_get_user_data(resource));
+    }
+    static void SetPosition(wl_client*, wl_resource* resource, int32_t x, int32_t y)
+    {
+        if (Surface* surface = LayerOf(resource)) {
+            surface->shown.x = x;
+            surface->shown.y = y;
+        }
+    }
+    static void Place(wl_client*, wl_resource*, wl_resource*) {}
+    static void SetSync(wl_client*, wl_resource* resource)
+    {
+        if (Surface* surface = LayerOf(resource)) surface->shown.synchronised = true;
+    }
+    static void SetDesync(wl_client*, wl_resource* resource)
+    {
+        if (Surface* surface = LayerOf(resource)) surface->shown.synchronised = false;
+    }
+    static constexpr struct wl_subsurface_interface kSubsurface{DestroyResource, SetPosition, Place, Place,
+                                                                SetSync, SetDesync};
+    static void GetSubsurface(wl_client* client, wl_resource* manager, uint32_t id, wl_resource* surface,
+                              wl_resource*)
+    {
+        wl_resource* resource = wl_resource_create(client, &wl_subsurface_interface, 1, id);
+        wl_resource_set_implementation(resource, &kSubsurface, SurfaceOf(surface), nullptr);
+        (void)manager;
+    }
+    static constexpr struct wl_subcompositor_interface kSubcompositor{DestroyResource, GetSubsurface};
+    static void BindSubcompositor(wl_client* client, void* data, uint32_t version, uint32_t id)
+    {
+        wl_resource* resource = wl_resource_create(client, &wl_subcompositor_interface, static_cast<int>(version), id);
+        wl_resource_set_implementation(resource, &kSubcompositor, data, nullptr);
+    }
+
+    static void SetSource(wl_client*, wl_resource*, wl_fixed_t, wl_fixed_t, wl_fixed_t, wl_fixed_t) {}
+    static void SetDestination(wl_client*, wl_resource* resource, int32_t width, int32_t height)
+    {
+        if (Surface* surface = LayerOf(resource)) {
+            surface->shown.destinationWidth = width;
+            surface->shown.destinationHeight = height;
+        }
+    }
+    static constexpr struct wp_viewport_interface kViewport{DestroyResource, SetSource, SetDestination};
+    static void GetViewport(wl_client* client, wl_resource* manager, uint32_t id, wl_resource* surface)
+    {
+        wl_resource* resource = wl_resource_create(client, &wp_viewport_interface, 1, id);
+        Surface* shown = SurfaceOf(surface);
+        wl_resource_set_implementation(resource, &kViewport, shown, nullptr);
+        shown->viewport = true;
+        Of(manager)->layer = shown;
+    }
+    static constexpr struct wp_viewporter_interface kViewporter{DestroyResource, GetViewport};
+    static void BindViewporter(wl_client* client, void* data, uint32_t version, uint32_t id)
+    {
+        wl_resource* resource = wl_resource_create(client, &wp_viewporter_interface, static_cast<int>(version), id);
+        wl_resource_set_implementation(resource, &kViewporter, data, nullptr);
+    }
+};
+
+FakeCompositor::State* FakeCompositor::State::SurfaceState(wl_resource* surface)
+{
+    return static_cast<State*>(SurfaceOf(surface)->owner);
+}
+
+FakeCompositor::FakeCompositor(const std::string& name, std::string keymap, std::vector<Output> outputs)
+    : state_(std::make_unique<State>())
+{
+    State& s = *state_;
+    s.keymap = std::move(keymap);
+    s.display = wl_display_create();
+    if (s.display == nullptr || wl_display_add_socket(s.display, name.c_str()) != 0) {
+        if (s.display != nullptr) wl_display_destroy(s.display);
+        s.display = nullptr;
+        return;
+    }
+    wl_global_create(s.display, &wl_seat_interface, 1, &s, State::BindSeat);
+    wl_global_create(s.display, &wl_compositor_interface, 4, &s, State::BindCompositor);
+    wl_global_create(s.display, &wl_subcompositor_interface, 1, &s, State::BindSubcompositor);
+    wl_global_create(s.display, &wp_viewporter_interface, 1, &s, State::BindViewporter);
+    wl_global_create(s.display, &zxdg_output_manager_v1_interface, 3, &s, State::BindXdgManager);
+    wl_display_init_shm(s.display);
+    s.logger = wl_display_add_protocol_logger(s.display, State::Logged, &s);
+    for (const Output& output : outputs) s.Plug(output);
+    s.wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    wl_event_loop* loop = wl_display_get_event_loop(s.display);
+    s.wakeSource = wl_event_loop_add_fd(loop, s.wake, WL_EVENT_READABLE, State::Woken, &s);
+    s.thread = std::thread([&s, loop] {
+        while (!s.stop) {
+            wl_event_loop_dispatch(loop, 20);
+            wl_display_flush_clients(s.display);
+        }
+    });
+}
+
+FakeCompositor::~FakeCompositor()
+{
+    State& s = *state_;
+    if (s.display == nullptr) return;
+    s.stop = true;
+    s.thread.join();
+    // Destroying the display does not free a source still in its loop.
+    if (s.wakeSource != nullptr) wl_event_source_remove(s.wakeSource);
+    wl_display_destroy_clients(s.display);
+    for (Held& h : s.held) wl_list_remove(&h.destroyed.link);
+    s.held.clear();
+    wl_protocol_logger_destroy(s.logger);
+    wl_display_destroy(s.display);
+    close(s.wake);
+}
+
+bool FakeCompositor::serving() const { return state_->display != nullptr; }
+
+void FakeCompositor::ChangeKeymap(std::string keymap)
+{
+    State& s = *state_;
+    s.Run([&s, &keymap] {
+        s.keymap = keymap;
+        for (wl_resource* keyboard : s.keyboards) State::SendKeymap(keyboard, s.keymap);
+    });
+}
+
+int FakeCompositor::keyboardsMade() const { return state_->keyboardsMade; }
+
+void FakeCompositor::ChangeOutput(const Output& changed)
+{
+    State& s = *state_;
+    s.Run([&s, &changed] {
+        for (const auto& output : s.outputs) {
+            if (output->spec.name != changed.name) continue;
+            output->spec = changed;
+            for (wl_resource* resource : output->outputs) State::SendOutput(*output, resource);
+            for (const auto& [xdg, wlOutput] : output->xdgs) State::SendLogical(*output, xdg);
+            for (wl_resource* resource : output->outputs) wl_output_send_done(resource);
+        }
+    });
+}
+
+void FakeCompositor::AddOutput(const Output& output)
+{
+    State& s = *state_;
+    s.Run([&s, &output] { s.Plug(output); });
+}
+
+void FakeCompositor::RemoveOutput(const std::string& name)
+{
+    State& s = *state_;
+    s.Run([&s, &name] {
+        for (auto it = s.outputs.begin(); it != s.outputs.end(); ++it) {
+            if ((*it)->spec.name != name) continue;
+            // Clients are told at once; the global itself stays until the
+            // compositor ends, as they may still bind it meanwhile.
+            wl_global_remove((*it)->global);
+            for (wl_resource* resource : (*it)->outputs) wl_resource_set_user_data(resource, nullptr);
+            for (const auto& [xdg, wlOutput] : (*it)->xdgs) wl_resource_set_user_data(xdg, nullptr);
+            (*it)->outputs.clear();
+            (*it)->xdgs.clear();
+            (*it)->spec.name.clear();
+        }
+    });
+}
+
+FakeCompositor::Layer FakeCompositor::layer() const
+{
+    State& s = *state_;
+    Layer layer;
+    s.Run([&s, &layer] {
+        if (s.layer != nullptr) layer = s.layer->shown;
+        layer.framesWaiting = static_cast<int>(s.frames.size());
+        layer.buffersHeld = static_cast<int>(s.held.size());
+    });
+    return layer;
+}
+
+void FakeCompositor::HoldBuffers(bool hold)
+{
+    State& s = *state_;
+    s.Run([&s, hold] {
+        s.holdingBuffers = hold;
+        if (hold) return;
+        std::vector<wl_resource*> handBack;
+        for (const Held& h : s.held)
+            if (!s.Showing(h.buffer)) handBack.push_back(h.buffer);
+        for (wl_resource* buffer : handBack) s.GiveBack(buffer);
+    });
+}
+
+void FakeCompositor::HoldFrames(bool hold)
+{
+    State& s = *state_;
+    s.Run([&s, hold] {
+        s.holdingFrames = hold;
+        if (!hold) s.AnswerFrames();
+    });
+}
+
+int FakeCompositor::roundTrips() const { return state_->syncs; }

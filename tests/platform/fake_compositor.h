@@ -1,0 +1,67 @@
+// A Wayland compositor of the smallest kind, for tests. It serves the socket
+// `name` in $XDG_RUNTIME_DIR from a thread of its own and offers:
+// - one seat with a keyboard, whose keyboard map the test sets and changes;
+// - outputs (wl_output and xdg_output), whose modes and logical sizes the
+//   test changes, and which it plugs in and out;
+// - surfaces, subsurfaces, shared-memory buffers and viewports, enough for a
+//   client to show pictures; it tells what the surface with a viewport was
+//   last given, and it can hold on to every buffer and frame callback.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class FakeCompositor {
+public:
+    struct Output {
+        std::string name;
+        int modeWidth = 0, modeHeight = 0;        // device pixels, before the transform
+        int logicalWidth = 0, logicalHeight = 0;  // xdg_output's
+        int transform = 0;                        // wl_output's
+    };
+
+    FakeCompositor(const std::string& name, std::string keymap, std::vector<Output> outputs = {});
+    ~FakeCompositor();
+    FakeCompositor(const FakeCompositor&) = delete;
+    FakeCompositor& operator=(const FakeCompositor&) = delete;
+
+    bool serving() const;
+
+    // Sends `keymap` to every keyboard bound now, as a compositor does when
+    // the layout changes; returns once it is sent.
+    void ChangeKeymap(std::string keymap);
+    // How many keyboards clients have asked for so far.
+    int keyboardsMade() const;
+
+    // The output of that name gets a new mode and logical size, as when the
+    // user picks another resolution or scale; returns once it is sent.
+    void ChangeOutput(const Output& output);
+    // A monitor plugged in, or out.
+    void AddOutput(const Output& output);
+    void RemoveOutput(const std::string& name);
+
+    // What the surface with a viewport has been given.
+    struct Layer {
+        int commits = 0;                                // of the surface
+        int bufferWidth = 0, bufferHeight = 0;          // of the buffer last committed
+        int destinationWidth = 0, destinationHeight = 0;  // the viewport's
+        int x = 0, y = 0;                               // as a subsurface
+        bool synchronised = true;                       // subsurfaces begin so
+        int framesWaiting = 0;                          // callbacks not yet answered
+        int buffersHeld = 0;                            // buffers not handed back
+    };
+    Layer layer() const;
+
+    // While buffers are held, the compositor hands back none; letting go
+    // hands back every one it held but those the surfaces show. While frames
+    // are held, it answers no frame callback; letting go answers them all.
+    void HoldBuffers(bool hold);
+    void HoldFrames(bool hold);
+    // Requests of the client so far: round trips (wl_display.sync).
+    int roundTrips() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
