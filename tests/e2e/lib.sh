@@ -261,13 +261,17 @@ rerun_unprivileged() {
   chmod -R a+rX "$top/bin" "$top/e2e"
   mkdir -m 700 "$top/home"
   chown nobody:nogroup "$top/home"
+  # A process group of its own (job control on for this one job), so that
+  # a stop ends everything it started, whoever their parent is by then.
+  set -m
   setpriv --reuid=nobody --regid=nogroup --clear-groups \
     env -u XDG_RUNTIME_DIR -u DBUS_SESSION_BUS_ADDRESS -u XDG_CONFIG_HOME -u XDG_CACHE_HOME \
     -u XDG_DATA_HOME HOME="$top/home" TMPDIR="$top/home" QUELVARIN_E2E_UNPRIVILEGED=1 \
     "$top/e2e/$(basename "$script")" "$top/bin/$(basename "$quelvarin")" \
     "$top/bin/$(basename "$render")" "$@" &
   local child=$!
-  trap 'kill "$child" 2>/dev/null' TERM INT
+  set +m
+  trap 'kill -TERM -- "-$child" 2>/dev/null' TERM INT
   wait "$child" || status=$?
   wait "$child" 2>/dev/null || true
   rm -rf "$top"

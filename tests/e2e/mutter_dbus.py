@@ -7,8 +7,9 @@ own device pixels.
 
 `scale` asks org.gnome.Mutter.DisplayConfig for the scales the monitor's
 current mode supports, picks the one nearest to PERCENT / 100 as GNOME's
-display settings do, and applies it for this session (method 1). Prints the
-scale mutter took and the monitor's mode as SCALE WIDTHxHEIGHT.
+display settings do, and applies it for this session (method 1); none
+within 0.05 of it is an error. Prints the scale mutter took and the
+monitor's mode as SCALE WIDTHxHEIGHT.
 
 `screenshot` records the monitor through org.gnome.Mutter.ScreenCast
 (CreateSession, RecordMonitor, Start), waits for its PipeWire stream, and has
@@ -48,6 +49,11 @@ def set_scale(bus, percent):
     scales = [float(scale) for scale in mode[5]]
     wanted = percent / 100
     scale = min(scales, key=lambda s: abs(s - wanted))
+    # GNOME's nearest scale is within a hundredth or two of the round one;
+    # only whole scales on offer means fractional scaling is off.
+    if abs(scale - wanted) > 0.05:
+        offered = ", ".join(f"{s:.6g}" for s in scales)
+        sys.exit(f"mutter_dbus.py: {width}x{height} offers no scale near {wanted:g}, only {offered}")
     logical = [(0, 0, dbus.Double(scale), dbus.UInt32(0), True,
                 [(connector, mode_id, dbus.Dictionary({}, signature="sv"))])]
     config.ApplyMonitorsConfig(dbus.UInt32(serial), dbus.UInt32(1), logical,
@@ -102,8 +108,12 @@ def screenshot(bus, path):
         with open(f"{path}.rgb", "rb") as raw:
             pixels = raw.read()
         os.remove(f"{path}.rgb")
-        if len(pixels) != width * height * 3:
+        # GStreamer's RGB rows start on 4-byte boundaries.
+        row, stride = width * 3, (width * 3 + 3) // 4 * 4
+        if len(pixels) != stride * height:
             sys.exit(f"mutter_dbus.py: {len(pixels)} bytes, not those of {width}x{height} pixels")
+        if stride != row:
+            pixels = b"".join(pixels[y * stride:y * stride + row] for y in range(height))
         with open(path, "wb") as picture:
             picture.write(f"P6\n{width} {height}\n255\n".encode() + pixels)
         print(nodes[0])

@@ -24,7 +24,7 @@ scale=$3
 size=$4
 shift 4
 
-require_tools sway grim identify compare
+require_tools sway swaymsg grim identify compare
 e2e_begin  # XDG_RUNTIME_DIR: a fresh folder of mode 0700
 unset DISPLAY WAYLAND_DISPLAY SWAYSOCK
 export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data"
@@ -50,6 +50,14 @@ done
 [ -s "$work/probe.png" ] || { cat "$work/sway.log" >&2; fail "sway takes no screenshots"; }
 [ "$(identify -format '%wx%h' "$work/probe.png")" = "$size" ] ||
   fail "sway's output is $(identify -format '%wx%h' "$work/probe.png") device pixels, not $size"
+
+# The output is at the scale asked for: at scale 1 any program is exact.
+ipc=$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock 2>/dev/null | head -1 || true)
+[ -n "$ipc" ] || fail "sway made no IPC socket"
+shown_scale=$(swaymsg -s "$ipc" -r -t get_outputs |
+  /usr/bin/python3 -c 'import json, sys; print(*(o["scale"] for o in json.load(sys.stdin) if o["name"] == "HEADLESS-1"))')
+/usr/bin/python3 -c 'import sys; sys.exit(abs(float(sys.argv[1]) - float(sys.argv[2])) > 1e-6)' "${shown_scale:-0}" "$scale" ||
+  fail "sway's HEADLESS-1 is at scale ${shown_scale:-none}, not $scale"
 
 app_env=(-u DISPLAY -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE WAYLAND_DISPLAY="$socket")
 failed=()
