@@ -3,11 +3,9 @@
 #include "files/descriptor.h"
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -23,103 +21,74 @@ std::string ErrorText(int error)
     return std::strerror(error);
 }
 
-// The signals that end a program politely; a named temporary file is removed
-// when one of them arrives.
+Replaced Done()
+{
+    return {Replaced::Status::Done, {}};
+}
+
+Replaced Failed(int error)
+{
+    return {Replaced::Status::Failed, ErrorText(error)};
+}
+
+// The signals that end a program politely.
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// Holds back SIGINT, SIGTERM and SIGHUP in the calling thread for as long as
-// it lives. Together with SignalsTakenHere, which sends these signals from
-// every other thread to this one, a name is never left half made or half
-// removed.
-class SignalsHeld {
-public:
-    SignalsHeld()
-    {
-        sigset_t set;
-        sigemptyset(&set);
-        for (int signal : kSignals) sigaddset(&set, signal);
-        pthread_sigmask(SIG_BLOCK, &set, &old_);
-    }
-    ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
-    SignalsHeld(const SignalsHeld&) = delete;
-    SignalsHeld& operator=(const SignalsHeld&) = delete;
-
-private:
-    sigset_t old_;
-};
-
-// While a file is being replaced, SIGINT, SIGTERM and SIGHUP are taken by
-// the thread that replaces it, whichever thread of the process the kernel
-// gives them to: any other thread passes them on to that one. That thread
-// alone makes and removes names, with the signals held, so the handler
-// finds a temporary name whole or not at all. The handler removes the
-// temporary file, if any, puts back the program's own dispositions and
-// raises the signal again.
+// While a file being replaced has a name of its own, SIGINT, SIGTERM and
+// SIGHUP wait: whichever thread of the process the kernel gives them to, a
+// handler of ours only notes them and returns, and system calls go on where
+// they were (SA_RESTART). Once the new file has taken the old one's name, or
+// its own name is gone, the program's own dispositions come back and each
+// signal that came meanwhile is raised again in the replacing thread. So a
+// program that the signal ends ends with the old file or the new one and no
+// other name, and a program whose own handler returns (to close in an
+// orderly way, say) gets its save whole, as if the signal had come a moment
+// later. Signals the program ignores stay ignored.
 //
-// The state below is written only by that thread, with the signals held
-// there, and read by the handler only in that thread; other threads read
-// only the thread's id, an atomic.
-std::mutex gReplacing;  // one replacement at a time in the process
-std::atomic<pid_t> gTakingThread{0};
-static_assert(std::atomic<pid_t>::is_always_lock_free);
-volatile sig_atomic_t gHasTemporary = 0;
-int gTemporaryFolder = -1;
-char gTemporaryName[32];
-struct sigaction gPrevious[std::size(kSignals)];
-bool gCaught[std::size(kSignals)];
+// One replacement runs at a time in the process. The state below is set by
+// the replacing thread before the handler is put in place and read after it
+// is gone; the handler itself touches only the flags.
+std::mutex gReplacing;
+volatile sig_atomic_t gArrived[std::size(kSignals)];
 
-void RestoreDispositions()
+extern "C" void NoteSignal(int signal)
 {
     for (std::size_t i = 0; i < std::size(kSignals); ++i)
-        if (gCaught[i]) ::sigaction(kSignals[i], &gPrevious[i], nullptr);
+        if (kSignals[i] == signal) gArrived[i] = 1;
 }
 
-extern "C" void RemoveTemporaryAndEnd(int signal)
-{
-    const int savedErrno = errno;
-    const pid_t taker = gTakingThread.load();
-    if (taker != ::gettid() && ::tgkill(::getpid(), taker, signal) == 0) {
-        errno = savedErrno;
-        return;
-    }
-    if (gHasTemporary) ::unlinkat(gTemporaryFolder, gTemporaryName, 0);
-    gHasTemporary = 0;
-    RestoreDispositions();
-    ::raise(signal);  // now with the disposition the program had before
-    errno = savedErrno;
-}
-
-class SignalsTakenHere {
+class SignalsWait {
 public:
-    SignalsTakenHere() : lock_(gReplacing)
+    SignalsWait() : lock_(gReplacing)
     {
-        SignalsHeld held;
-        gTakingThread = ::gettid();
         struct sigaction action {};
-        action.sa_handler = RemoveTemporaryAndEnd;
+        action.sa_handler = NoteSignal;
+        action.sa_flags = SA_RESTART;
         sigemptyset(&action.sa_mask);
         for (int signal : kSignals) sigaddset(&action.sa_mask, signal);
         for (std::size_t i = 0; i < std::size(kSignals); ++i) {
-            ::sigaction(kSignals[i], nullptr, &gPrevious[i]);
-            gCaught[i] = gPrevious[i].sa_handler != SIG_IGN;
-            if (gCaught[i]) ::sigaction(kSignals[i], &action, nullptr);
+            gArrived[i] = 0;
+            ::sigaction(kSignals[i], nullptr, &previous_[i]);
+            taken_[i] = previous_[i].sa_handler != SIG_IGN;
+            if (taken_[i]) ::sigaction(kSignals[i], &action, &previous_[i]);
         }
     }
-    // The temporary name, if any, is removed first. A signal that reached
-    // another thread just before is passed on to this one and meets the
-    // program's own disposition here.
-    ~SignalsTakenHere()
+    ~SignalsWait()
     {
-        SignalsHeld held;
-        if (gHasTemporary) ::unlinkat(gTemporaryFolder, gTemporaryName, 0);
-        gHasTemporary = 0;
-        RestoreDispositions();
+        const int savedErrno = errno;
+        for (std::size_t i = 0; i < std::size(kSignals); ++i)
+            if (taken_[i]) ::sigaction(kSignals[i], &previous_[i], nullptr);
+        for (std::size_t i = 0; i < std::size(kSignals); ++i)
+            if (taken_[i] && gArrived[i] != 0) ::raise(kSignals[i]);
+        errno = savedErrno;
     }
-    SignalsTakenHere(const SignalsTakenHere&) = delete;
-    SignalsTakenHere& operator=(const SignalsTakenHere&) = delete;
+    SignalsWait(const SignalsWait&) = delete;
+    SignalsWait& operator=(const SignalsWait&) = delete;
 
 private:
     std::lock_guard<std::mutex> lock_;
+    struct sigaction previous_[std::size(kSignals)] {};
+    bool taken_[std::size(kSignals)] {};
 };
 
 // A short name that no other file in the folder has, whatever the length of
@@ -171,49 +140,50 @@ bool Link(int fd, int folder, const std::string& name)
 // the save can lose the new name, even though the file's bytes are on disk.
 // A folder that the user may not read cannot be opened to sync it, and some
 // file systems cannot sync a folder; both are left as they are.
-std::optional<std::string> SyncFolder(int folder)
+Replaced SyncFolder(int folder)
 {
     const Descriptor opened(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (opened.get() < 0) return std::nullopt;
-    if (::fsync(opened.get()) != 0 && errno != EINVAL && errno != EROFS) return ErrorText(errno);
-    return std::nullopt;
+    if (opened.get() < 0) return Done();
+    if (::fsync(opened.get()) != 0 && errno != EINVAL && errno != EROFS)
+        return {Replaced::Status::NotYetOnDisk, ErrorText(errno)};
+    return Done();
 }
 
-std::optional<std::string> LinkIn(int fd, int folder, const std::string& name, bool replacing)
+Replaced LinkIn(int fd, int folder, const std::string& name, bool replacing)
 {
     if (!replacing) {
         if (Link(fd, folder, name)) return SyncFolder(folder);
-        if (errno != EEXIST) return ErrorText(errno);
+        if (errno != EEXIST) return Failed(errno);
     }
     // A link cannot replace a name, so the complete file gets a hidden name
     // and is renamed over the old one at once.
-    SignalsTakenHere taken;
     {
-        SignalsHeld held;
+        SignalsWait waiting;
         std::string hidden;
         for (int attempt = 0;; ++attempt) {
             hidden = HiddenName();
             if (Link(fd, folder, hidden)) break;
-            if (errno != EEXIST || attempt == 100) return ErrorText(errno);
+            if (errno != EEXIST || attempt == 100) return Failed(errno);
         }
         if (::renameat(folder, hidden.c_str(), folder, name.c_str()) != 0) {
             const int error = errno;
             ::unlinkat(folder, hidden.c_str(), 0);
-            return ErrorText(error);
+            return Failed(error);
         }
     }
     return SyncFolder(folder);
 }
 
 // A temporary file with a name, for file systems that cannot make one
-// without: removed when it goes out of scope before it was renamed, and on
-// SIGINT, SIGTERM and SIGHUP (unless the program ignores them).
+// without: removed when it goes out of scope before it was renamed. Signals
+// wait while it has its name (SignalsWait).
 class NamedTemporary {
 public:
     explicit NamedTemporary(int folder) : folder_(folder) {}
     ~NamedTemporary()
     {
         if (fd_ >= 0) ::close(fd_);
+        if (!name_.empty()) ::unlinkat(folder_, name_.c_str(), 0);
     }
     NamedTemporary(const NamedTemporary&) = delete;
     NamedTemporary& operator=(const NamedTemporary&) = delete;
@@ -222,12 +192,9 @@ public:
     {
         for (int attempt = 0; attempt < 100; ++attempt) {
             const std::string name = HiddenName();
-            SignalsHeld held;
             fd_ = ::openat(folder_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
             if (fd_ >= 0) {
-                std::snprintf(gTemporaryName, sizeof gTemporaryName, "%s", name.c_str());
-                gTemporaryFolder = folder_;
-                gHasTemporary = 1;
+                name_ = name;
                 return true;
             }
             if (errno != EEXIST) return false;
@@ -238,25 +205,26 @@ public:
 
     bool RenameTo(const std::string& name)
     {
-        SignalsHeld held;
-        if (::renameat(folder_, gTemporaryName, folder_, name.c_str()) != 0) return false;
-        gHasTemporary = 0;
+        if (::renameat(folder_, name_.c_str(), folder_, name.c_str()) != 0) return false;
+        name_.clear();
         return true;
     }
 
 private:
-    SignalsTakenHere taken_;
+    SignalsWait waiting_;  // made first and gone last: the name lives inside it
     int folder_;
     int fd_ = -1;
+    std::string name_;
 };
 
-std::optional<std::string> WriteNamed(int folder, const std::string& name, const struct stat* old,
-                                      const Writer& write)
+Replaced WriteNamed(int folder, const std::string& name, const struct stat* old, const Writer& write)
 {
-    NamedTemporary temporary(folder);
-    if (!temporary.Create()) return ErrorText(errno);
-    if (auto error = Fill(temporary.fd(), old, write)) return error;
-    if (!temporary.RenameTo(name)) return ErrorText(errno);
+    {
+        NamedTemporary temporary(folder);
+        if (!temporary.Create()) return Failed(errno);
+        if (auto error = Fill(temporary.fd(), old, write)) return {Replaced::Status::Failed, *error};
+        if (!temporary.RenameTo(name)) return Failed(errno);
+    }
     return SyncFolder(folder);
 }
 
@@ -269,15 +237,14 @@ bool NoUnnamedFiles(int error)
 
 }  // namespace
 
-std::optional<std::string> ReplaceFileAt(int folder, const std::string& name, const struct stat* old,
-                                         const Writer& write)
+Replaced ReplaceFileAt(int folder, const std::string& name, const struct stat* old, const Writer& write)
 {
     const Descriptor file(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
     if (file.get() < 0) {
         if (NoUnnamedFiles(errno)) return WriteNamed(folder, name, old, write);
-        return ErrorText(errno);
+        return Failed(errno);
     }
-    if (auto error = Fill(file.get(), old, write)) return error;
+    if (auto error = Fill(file.get(), old, write)) return {Replaced::Status::Failed, *error};
     return LinkIn(file.get(), folder, name, old != nullptr);
 }
 
@@ -287,7 +254,9 @@ std::optional<std::string> ReplaceFile(const std::string& path, const struct sta
     const std::string folderName = target.has_parent_path() ? target.parent_path().string() : ".";
     const Descriptor folder(::open(folderName.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() < 0) return ErrorText(errno);
-    return ReplaceFileAt(folder.get(), target.filename().string(), old, write);
+    const Replaced replaced = ReplaceFileAt(folder.get(), target.filename().string(), old, write);
+    if (replaced.status == Replaced::Status::Done) return std::nullopt;
+    return replaced.error;
 }
 
 }  // namespace files
