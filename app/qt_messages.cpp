@@ -1,5 +1,6 @@
 #include "app/qt_messages.h"
 
+#include "app/session_end.h"
 #include "messages/quoted.h"
 
 #include <QString>
@@ -18,11 +19,13 @@ namespace {
 // Qt's messages while it starts, at most this many bytes of them.
 constexpr std::size_t kHeldBack = 2000;
 
-// Messages after which Qt's platforms end the program at once with _exit,
-// which runs no exit handler: the Wayland connection broke.
+// Messages after which Qt's platforms end the program at once: the Wayland
+// connection broke (_exit, which runs no exit handler), or the X11 one did
+// (exit).
 constexpr std::string_view kLastWords[] = {
     "The Wayland connection broke",
     "The Wayland connection experienced a fatal error",
+    "The X11 connection broke",
 };
 
 bool IsLastWord(const QString& message)
@@ -90,6 +93,9 @@ void Handler(QtMsgType type, const QMessageLogContext& context, const QString& m
     if (IsLastWord(message)) {
         std::fprintf(stderr, "quelvarin: the display went away: %s\n", line.c_str());
         std::fflush(stderr);
+        lock.unlock();
+        // Qt ends the program as soon as this returns.
+        SaveBeforeForcedEnd();
         return;
     }
     std::fprintf(stderr, "%s\n", line.c_str());
