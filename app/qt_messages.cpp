@@ -41,6 +41,7 @@ bool IsLastWord(const QString& message)
 struct StartUp {
     std::mutex mutex;
     bool starting = true;
+    bool displayGone = false;  // the display went away, and one line said so
     std::string warnings;  // Printable lines, each ending with '\n'
 };
 StartUp& TheStartUp()
@@ -91,7 +92,9 @@ void Handler(QtMsgType type, const QMessageLogContext& context, const QString& m
         return;
     }
     if (IsLastWord(message)) {
-        std::fprintf(stderr, "quelvarin: the display went away: %s\n", line.c_str());
+        // Qt may say so from more than one thread: one line is enough.
+        if (!s.displayGone) std::fprintf(stderr, "quelvarin: the display went away: %s\n", line.c_str());
+        s.displayGone = true;
         std::fflush(stderr);
         lock.unlock();
         // Qt ends the program as soon as this returns.
