@@ -20,7 +20,7 @@ part=${2:-table}
 failing_io=${3:+$(realpath "$3")}
 
 . "$(dirname "$0")/lib.sh"
-require_tools Xvfb xdotool cmp od mkfifo
+require_tools Xvfb xdotool cmp od mkfifo import
 case "$part" in table | lone-display) ;; *) fail "unknown part $part" ;; esac
 [ "$part" != table ] || [ -f "$failing_io" ] || fail "the table needs the failing-disk library"
 e2e_begin
@@ -137,6 +137,23 @@ shared_group_folder() {
   chgrp nogroup "${1:-.}"
 }
 
+# Waits up to 10 s until main window $1 shows the 100 % bars (F5): eight
+# pixels side by side in the left eighth of the window, at half its height,
+# white. The grid, which these rows start with, has only thin lines there.
+# A signal or the end of the display must come after the key has been
+# seen, or nothing had changed yet.
+wait_bars100() {
+  local X Y WIDTH HEIGHT white
+  for _ in $(seq 50); do
+    eval "$(xdotool getwindowgeometry --shell "$1" 2>/dev/null | grep -E '^(X|Y|WIDTH|HEIGHT)=[0-9]+$')"
+    white=$(import -window root -crop "8x1+$((X + WIDTH / 16))+$((Y + HEIGHT / 2))" -depth 8 txt:- 2>/dev/null |
+      grep -c '#FFFFFF' || true)
+    [ "$white" = 8 ] && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
 # --- One row ----------------------------------------------------------------
 
 # run_row NAME PREPARE WINDOWS STATUS STDERR AFTER
@@ -148,7 +165,8 @@ shared_group_folder() {
 #            Exit closes it), "main+F5" (the same, F5 first), "main+F5+END"
 #            (F5, then the program is ended by END instead: "TERM" or "HUP"
 #            sends that signal, "about+TERM" opens Help, About first,
-#            "xgone" ends the row's own X server), "box" (a message box with
+#            "xgone" ends the row's own X server; "HUP-ignored" sends SIGHUP,
+#            which must not end it, and File, Exit then closes it), "box" (a message box with
 #            no other window; Return closes it), or "none"
 #   STATUS   the exit status
 #   STDERR   a fragment of each line the program writes on standard error
@@ -185,6 +203,7 @@ run_row() {
     main+F5+*)
       id=$(wait_main_window) || { cat "$work/stderr" >&2; fail "the main window did not show"; }
       keys_to "$id" F5
+      wait_bars100 "$id" || fail "the main window does not show the 100 % bars after F5"
       case "${step#main+F5+}" in
       TERM | HUP) kill -s "${step#main+F5+}" "$app_pid" ;;
       about+TERM)
@@ -193,9 +212,15 @@ run_row() {
         kill -s TERM "$app_pid"
         ;;
       xgone) kill "$row_xvfb" ;;
+      HUP-ignored)
+        kill -s HUP "$app_pid"
+        sleep 1
+        kill -0 "$app_pid" 2>/dev/null || fail "a SIGHUP that the program was started to ignore ended it"
+        exit_from_menu "$id"
+        ;;
       *) fail "unknown step $step" ;;
       esac
-      wait_exit
+      [ -z "$app_pid" ] || wait_exit
       ;;
     box)
       id=$(wait_window quelvarin) || { cat "$work/stderr" >&2; fail "the message box did not show"; }
@@ -353,6 +378,11 @@ row saved-at-sighup 'grid_settings >settings.dat' 'main+F5+HUP' 0 '' \
   'holds settings.dat bars100_settings && only settings.dat'
 row saved-at-sigterm-with-about-box-open 'grid_settings >settings.dat' 'main+F5+about+TERM' 0 '' \
   'holds settings.dat bars100_settings && only settings.dat'
+# Started with SIGHUP ignored (as nohup starts it), the program keeps
+# ignoring it.
+row sighup-ignored-stays-ignored \
+  'grid_settings >settings.dat && as_user=(bash -c '"'"'trap "" HUP && exec "$@"'"'"' ignoring-hup)' \
+  'main+F5+HUP-ignored' 0 '' 'holds settings.dat bars100_settings && only settings.dat'
 row saved-when-x-server-goes-away 'grid_settings >settings.dat && own_display' 'main+F5+xgone' 1 \
   'quelvarin: the display went away: The X11 connection broke' \
   'holds settings.dat bars100_settings && only settings.dat'
