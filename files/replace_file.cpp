@@ -3,9 +3,11 @@
 #include "files/descriptor.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -34,61 +36,117 @@ Replaced Failed(int error)
 // The signals that end a program politely.
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// While a file being replaced has a name of its own, SIGINT, SIGTERM and
-// SIGHUP wait: whichever thread of the process the kernel gives them to, a
-// handler of ours only notes them and returns, and system calls go on where
-// they were (SA_RESTART). Once the new file has taken the old one's name, or
-// its own name is gone, the program's own dispositions come back and each
-// signal that came meanwhile is raised again in the replacing thread. So a
-// program that the signal ends ends with the old file or the new one and no
-// other name, and a program whose own handler returns (to close in an
-// orderly way, say) gets its save whole, as if the signal had come a moment
-// later. Signals the program ignores stay ignored.
-//
-// One replacement runs at a time in the process. The state below is set by
-// the replacing thread before the handler is put in place and read after it
-// is gone; the handler itself touches only the flags.
-std::mutex gReplacing;
-volatile sig_atomic_t gArrived[std::size(kSignals)];
+// Holds back SIGINT, SIGTERM and SIGHUP in the calling thread for as long as
+// it lives. Together with SignalsTakenHere, which sends these signals from
+// every other thread to this one, a name is never left half made or half
+// removed.
+class SignalsHeld {
+public:
+    SignalsHeld()
+    {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int signal : kSignals) sigaddset(&set, signal);
+        pthread_sigmask(SIG_BLOCK, &set, &old_);
+    }
+    ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
 
-extern "C" void NoteSignal(int signal)
+private:
+    sigset_t old_;
+};
+
+// While a file being replaced has a name of its own, SIGINT, SIGTERM and
+// SIGHUP are taken by the thread that replaces it, whichever thread of the
+// process the kernel gives them to: any other thread passes them on to that
+// one. That thread alone makes and removes names, with the signals held, so
+// the handler finds a temporary name whole or not at all. Then one of two
+// things happens, as the program itself would meet the signal:
+// - a signal that would end the program (its disposition is the default)
+//   removes the temporary file and ends it at once: the old file stays;
+// - a signal that the program handles itself waits until the replacement is
+//   over, and is raised again then, with the program's handler back in
+//   place: the new file is whole, and the handler finds it so.
+// Signals the program ignores stay ignored.
+//
+// The state below is written only by that thread, with the signals held
+// there, and read by the handler only in that thread; other threads read
+// only the thread's id, an atomic.
+std::mutex gReplacing;  // one replacement at a time in the process
+std::atomic<pid_t> gTakingThread{0};
+static_assert(std::atomic<pid_t>::is_always_lock_free);
+volatile sig_atomic_t gHasTemporary = 0;
+int gTemporaryFolder = -1;
+char gTemporaryName[32];
+struct sigaction gPrevious[std::size(kSignals)];
+bool gCaught[std::size(kSignals)];
+volatile sig_atomic_t gWaiting[std::size(kSignals)];
+
+void RestoreDispositions()
 {
     for (std::size_t i = 0; i < std::size(kSignals); ++i)
-        if (kSignals[i] == signal) gArrived[i] = 1;
+        if (gCaught[i]) ::sigaction(kSignals[i], &gPrevious[i], nullptr);
 }
 
-class SignalsWait {
+extern "C" void TakeSignal(int signal)
+{
+    const int savedErrno = errno;
+    const pid_t taker = gTakingThread.load();
+    if (taker != ::gettid() && ::tgkill(::getpid(), taker, signal) == 0) {
+        errno = savedErrno;
+        return;
+    }
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+        if (kSignals[i] != signal || gPrevious[i].sa_handler == SIG_DFL) continue;
+        gWaiting[i] = 1;  // the program's own handler runs once the replacement is over
+        errno = savedErrno;
+        return;
+    }
+    if (gHasTemporary) ::unlinkat(gTemporaryFolder, gTemporaryName, 0);
+    gHasTemporary = 0;
+    RestoreDispositions();
+    ::raise(signal);  // now with the disposition the program had before
+    errno = savedErrno;
+}
+
+class SignalsTakenHere {
 public:
-    SignalsWait() : lock_(gReplacing)
+    SignalsTakenHere() : lock_(gReplacing)
     {
+        SignalsHeld held;
+        gTakingThread = ::gettid();
         struct sigaction action {};
-        action.sa_handler = NoteSignal;
+        action.sa_handler = TakeSignal;
         action.sa_flags = SA_RESTART;
         sigemptyset(&action.sa_mask);
         for (int signal : kSignals) sigaddset(&action.sa_mask, signal);
         for (std::size_t i = 0; i < std::size(kSignals); ++i) {
-            gArrived[i] = 0;
-            ::sigaction(kSignals[i], nullptr, &previous_[i]);
-            taken_[i] = previous_[i].sa_handler != SIG_IGN;
-            if (taken_[i]) ::sigaction(kSignals[i], &action, &previous_[i]);
+            gWaiting[i] = 0;
+            ::sigaction(kSignals[i], nullptr, &gPrevious[i]);
+            gCaught[i] = gPrevious[i].sa_handler != SIG_IGN;
+            if (gCaught[i]) ::sigaction(kSignals[i], &action, nullptr);
         }
     }
-    ~SignalsWait()
+    // The temporary name, if any, is removed first. A signal that reached
+    // another thread just before is passed on to this one and meets the
+    // program's own disposition here, as do the signals that waited.
+    ~SignalsTakenHere()
     {
         const int savedErrno = errno;
+        SignalsHeld held;
+        if (gHasTemporary) ::unlinkat(gTemporaryFolder, gTemporaryName, 0);
+        gHasTemporary = 0;
+        RestoreDispositions();
         for (std::size_t i = 0; i < std::size(kSignals); ++i)
-            if (taken_[i]) ::sigaction(kSignals[i], &previous_[i], nullptr);
-        for (std::size_t i = 0; i < std::size(kSignals); ++i)
-            if (taken_[i] && gArrived[i] != 0) ::raise(kSignals[i]);
+            if (gCaught[i] && gWaiting[i] != 0) ::raise(kSignals[i]);  // delivered once `held` is gone
         errno = savedErrno;
     }
-    SignalsWait(const SignalsWait&) = delete;
-    SignalsWait& operator=(const SignalsWait&) = delete;
+    SignalsTakenHere(const SignalsTakenHere&) = delete;
+    SignalsTakenHere& operator=(const SignalsTakenHere&) = delete;
 
 private:
     std::lock_guard<std::mutex> lock_;
-    struct sigaction previous_[std::size(kSignals)] {};
-    bool taken_[std::size(kSignals)] {};
 };
 
 // A short name that no other file in the folder has, whatever the length of
@@ -158,7 +216,8 @@ Replaced LinkIn(int fd, int folder, const std::string& name, bool replacing)
     // A link cannot replace a name, so the complete file gets a hidden name
     // and is renamed over the old one at once.
     {
-        SignalsWait waiting;
+        SignalsTakenHere taken;
+        SignalsHeld held;
         std::string hidden;
         for (int attempt = 0;; ++attempt) {
             hidden = HiddenName();
@@ -175,15 +234,14 @@ Replaced LinkIn(int fd, int folder, const std::string& name, bool replacing)
 }
 
 // A temporary file with a name, for file systems that cannot make one
-// without: removed when it goes out of scope before it was renamed. Signals
-// wait while it has its name (SignalsWait).
+// without: removed when it goes out of scope before it was renamed, and on
+// SIGINT, SIGTERM and SIGHUP that would end the program (SignalsTakenHere).
 class NamedTemporary {
 public:
     explicit NamedTemporary(int folder) : folder_(folder) {}
     ~NamedTemporary()
     {
         if (fd_ >= 0) ::close(fd_);
-        if (!name_.empty()) ::unlinkat(folder_, name_.c_str(), 0);
     }
     NamedTemporary(const NamedTemporary&) = delete;
     NamedTemporary& operator=(const NamedTemporary&) = delete;
@@ -192,9 +250,12 @@ public:
     {
         for (int attempt = 0; attempt < 100; ++attempt) {
             const std::string name = HiddenName();
+            SignalsHeld held;
             fd_ = ::openat(folder_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
             if (fd_ >= 0) {
-                name_ = name;
+                std::snprintf(gTemporaryName, sizeof gTemporaryName, "%s", name.c_str());
+                gTemporaryFolder = folder_;
+                gHasTemporary = 1;
                 return true;
             }
             if (errno != EEXIST) return false;
@@ -205,16 +266,16 @@ public:
 
     bool RenameTo(const std::string& name)
     {
-        if (::renameat(folder_, name_.c_str(), folder_, name.c_str()) != 0) return false;
-        name_.clear();
+        SignalsHeld held;
+        if (::renameat(folder_, gTemporaryName, folder_, name.c_str()) != 0) return false;
+        gHasTemporary = 0;
         return true;
     }
 
 private:
-    SignalsWait waiting_;  // made first and gone last: the name lives inside it
+    SignalsTakenHere taken_;  // made first and gone last: the name lives inside it
     int folder_;
     int fd_ = -1;
-    std::string name_;
 };
 
 Replaced WriteNamed(int folder, const std::string& name, const struct stat* old, const Writer& write)

@@ -32,11 +32,11 @@ struct Replaced {
 // moment, kill -9 included, leaves the old file byte for byte and no other
 // file. Where the file system cannot make a file without a name, a short
 // hidden name in the same folder is used instead, removed on any failure.
-// While such a name exists, SIGINT, SIGTERM and SIGHUP wait until the
-// replacement is over, whichever thread of the process they reach, and then
-// meet the program's own dispositions: a signal that ends the program ends
-// it with the old file or the new one, and a handler of the program that
-// returns finds the replacement whole. Once the new name is in place the
+// While such a name exists, SIGINT, SIGTERM and SIGHUP, whichever thread of
+// the process they reach, are met as the program would meet them: one that
+// would end the program removes the name and ends it, leaving the old file;
+// one that the program handles itself waits until the replacement is over,
+// so that the handler finds it whole. Once the new name is in place the
 // folder is synced too, so that the name survives a power cut.
 //
 // `name` names a regular file or nothing: it is replaced as a name, so a
