@@ -27,9 +27,10 @@ run: build
 test: build web
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-# The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
-# The build runs the renderer too (it draws the icons), so it gets the same
-# settings. fontconfig's own lifetime caches are not counted as leaks.
+# Again under AddressSanitizer and UndefinedBehaviorSanitizer, the tests
+# labelled "sanitize" (tests/CMakeLists.txt says which and why). The build
+# runs the renderer too (it draws the icons), so it gets the same settings.
+# fontconfig's own lifetime caches are not counted as leaks.
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:disable_coredump=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -37,7 +38,7 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:disable_coredump=1 
 test-sanitize: setup
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELVARIN_SANITIZE=ON -DQUELVARIN_BUILD_BENCH=OFF
 	$(SANITIZER_ENV) cmake --build build-asan -j $(JOBS)
-	$(SANITIZER_ENV) ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+	$(SANITIZER_ENV) ctest --test-dir build-asan --output-on-failure -j $(JOBS) -L sanitize
 
 bench: build
 	$(BUILD)/bench/quelvarin-bench

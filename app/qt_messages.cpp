@@ -1,5 +1,6 @@
 #include "app/qt_messages.h"
 
+#include "app/session_end.h"
 #include "messages/quoted.h"
 
 #include <QString>
@@ -18,11 +19,13 @@ namespace {
 // Qt's messages while it starts, at most this many bytes of them.
 constexpr std::size_t kHeldBack = 2000;
 
-// Messages after which Qt's platforms end the program at once with _exit,
-// which runs no exit handler: the Wayland connection broke.
+// Messages after which Qt's platforms end the program at once: the Wayland
+// connection broke (_exit, which runs no exit handler), or the X11 one did
+// (exit).
 constexpr std::string_view kLastWords[] = {
     "The Wayland connection broke",
     "The Wayland connection experienced a fatal error",
+    "The X11 connection broke",
 };
 
 bool IsLastWord(const QString& message)
@@ -38,6 +41,7 @@ bool IsLastWord(const QString& message)
 struct StartUp {
     std::mutex mutex;
     bool starting = true;
+    bool displayGone = false;  // the display went away, and one line said so
     std::string warnings;  // Printable lines, each ending with '\n'
 };
 StartUp& TheStartUp()
@@ -88,8 +92,13 @@ void Handler(QtMsgType type, const QMessageLogContext& context, const QString& m
         return;
     }
     if (IsLastWord(message)) {
-        std::fprintf(stderr, "quelvarin: the display went away: %s\n", line.c_str());
+        // Qt may say so from more than one thread: one line is enough.
+        if (!s.displayGone) std::fprintf(stderr, "quelvarin: the display went away: %s\n", line.c_str());
+        s.displayGone = true;
         std::fflush(stderr);
+        lock.unlock();
+        // Qt ends the program as soon as this returns.
+        SaveBeforeForcedEnd();
         return;
     }
     std::fprintf(stderr, "%s\n", line.c_str());

@@ -6,6 +6,7 @@
 #include "app/main_frame.h"
 #include "app/program_icon.h"
 #include "app/quelvarin_view.h"
+#include "app/session_end.h"
 #include "messages/quoted.h"
 #include "render/display_settings.h"
 #include "settings/settings_file.h"
@@ -29,7 +30,10 @@
 namespace app {
 
 CQuelvarinApp::CQuelvarinApp() = default;
-CQuelvarinApp::~CQuelvarinApp() = default;
+CQuelvarinApp::~CQuelvarinApp()
+{
+    sessionEnd_.reset();
+}
 
 CQuelvarinApp::Start CQuelvarinApp::InitInstance(const StartOptions& options)
 {
@@ -55,15 +59,24 @@ CQuelvarinApp::Start CQuelvarinApp::InitInstance(const StartOptions& options)
 
     const std::filesystem::path settingsFile = SettingsFilePath(options.userSettings);
     const settings::Folder folder = options.userSettings ? settings::Folder::Own : settings::Folder::Any;
-    const SettingsFound found = LoadSettingsFile(settingsFile, folder);
+    std::string unreadable;
+    const SettingsFound found = LoadSettingsFile(settingsFile, folder, &unreadable);
     // A settings file that another user may have laid out for the program is
-    // neither read nor written.
-    std::function<void()> save = [] {};
-    if (found != SettingsFound::Refused) save = [settingsFile, folder] { SaveSettingsFile(settingsFile, folder); };
+    // neither read nor written. One that cannot be read is kept as it is:
+    // the user's settings may be in it.
+    std::function<void()> save = [settingsFile, folder] { SaveSettingsFile(settingsFile, folder); };
+    if (found == SettingsFound::Refused) save = [] {};
+    if (found == SettingsFound::Unreadable) {
+        save = [unreadable] {
+            std::fprintf(stderr, "quelvarin: the settings were not saved: %s\n",
+                         messages::Printable(unreadable).c_str());
+        };
+    }
 
-    // Without a readable settings file this is a first run, and a user who
-    // does not agree ends the program before any window opens.
-    if (found != SettingsFound::Yes && !RunWelcomeDialog(nullptr)) return Start::Declined;
+    // Without a settings file this is a first run, and a user who does not
+    // agree ends the program before any window opens.
+    if ((found == SettingsFound::No || found == SettingsFound::Refused) && !RunWelcomeDialog(nullptr))
+        return Start::Declined;
     if (options.pattern) render::Settings().pattern = *options.pattern;
 
     // A document named on the command line must open; nothing is read from
@@ -83,6 +96,8 @@ CQuelvarinApp::Start CQuelvarinApp::InitInstance(const StartOptions& options)
 
     frame_ = std::make_unique<CMainFrame>(screen, save);
     frame_->show();
+    CMainFrame* frame = frame_.get();
+    sessionEnd_ = std::make_unique<SessionEnd>([frame] { frame->close(); }, save);
     if (options.everyScreen) {
         frame_->view()->OpenFullScreenOnEveryMonitor();
     } else if (options.fullScreen) {
@@ -108,7 +123,7 @@ std::filesystem::path SettingsFilePath(bool userSettings)
     return config / "quelvarin" / settings::kSettingsFileName;
 }
 
-SettingsFound LoadSettingsFile(const std::filesystem::path& file, settings::Folder folder)
+SettingsFound LoadSettingsFile(const std::filesystem::path& file, settings::Folder folder, std::string* why)
 {
     const settings::LoadResult result = settings::LoadSettings(file, render::Settings(), folder);
     switch (result.status) {
@@ -120,6 +135,11 @@ SettingsFound LoadSettingsFile(const std::filesystem::path& file, settings::Fold
         std::fprintf(stderr, "quelvarin: the settings are neither read nor saved: %s\n",
                      messages::Printable(result.message).c_str());
         return SettingsFound::Refused;
+    case settings::LoadResult::Status::Unreadable:
+        std::fprintf(stderr, "quelvarin: the settings file is kept as it is and will not be saved over: %s\n",
+                     messages::Printable(result.message).c_str());
+        if (why != nullptr) *why = result.message;
+        return SettingsFound::Unreadable;
     case settings::LoadResult::Status::FirstRun: break;
     }
     return SettingsFound::No;
@@ -128,9 +148,17 @@ SettingsFound LoadSettingsFile(const std::filesystem::path& file, settings::Fold
 void SaveSettingsFile(const std::filesystem::path& file, settings::Folder folder)
 {
     const settings::SaveResult result = settings::SaveSettings(file, render::Settings(), folder);
-    if (result.status == settings::SaveResult::Status::NotWritten)
+    switch (result.status) {
+    case settings::SaveResult::Status::Saved: break;
+    case settings::SaveResult::Status::NotYetOnDisk:
+        std::fprintf(stderr, "quelvarin: the settings were saved, but are not yet safe on disk: %s\n",
+                     messages::Printable(result.reason).c_str());
+        break;
+    case settings::SaveResult::Status::NotWritten:
         std::fprintf(stderr, "quelvarin: the settings were not saved: %s\n",
                      messages::Printable(result.reason).c_str());
+        break;
+    }
 }
 
 void ReportFileError(const QString& file, const QString& problem)

@@ -13,6 +13,7 @@
 namespace app {
 
 class CMainFrame;
+class SessionEnd;
 
 class CQuelvarinApp {
 public:
@@ -36,6 +37,7 @@ public:
 
 private:
     std::unique_ptr<CMainFrame> frame_;
+    std::unique_ptr<SessionEnd> sessionEnd_;  // made after the frame, gone before it
 };
 
 // Where settings.dat lies: in the current directory, or with
@@ -45,14 +47,19 @@ std::filesystem::path SettingsFilePath(bool userSettings);
 
 // What a start found of the settings file: a readable one (perhaps damaged,
 // which is reported on standard error and used as far as it goes), none (a
-// first run), or one on a way that another user may have laid, which is not
-// read and is not to be saved either (reported on standard error).
-enum class SettingsFound { Yes, No, Refused };
+// first run), one on a way that another user may have laid, which is not
+// read and is not to be saved either (reported on standard error), or one
+// that is there but cannot be read, which is kept as it is (reported on
+// standard error at start, and again when the main window closes).
+enum class SettingsFound { Yes, No, Refused, Unreadable };
 
 // Loading fills render::Settings(); saving writes it from render::Settings(),
 // making missing folders on the way (mode 0700), and runs only when the main
-// window is closed. `folder` is Folder::Own for --user-settings.
-SettingsFound LoadSettingsFile(const std::filesystem::path& file, settings::Folder folder);
+// window is closed (or the program is ended from outside: SessionEnd).
+// `folder` is Folder::Own for --user-settings. `why`, when given, is set to
+// the reason an unreadable file was not read.
+SettingsFound LoadSettingsFile(const std::filesystem::path& file, settings::Folder folder,
+                               std::string* why = nullptr);
 void SaveSettingsFile(const std::filesystem::path& file, settings::Folder folder);
 
 // Why a file named on the command line cannot be opened for reading, or an

@@ -23,8 +23,17 @@ std::string ErrorText(int error)
     return std::strerror(error);
 }
 
-// The signals that end a program politely; a named temporary file is removed
-// when one of them arrives.
+Replaced Done()
+{
+    return {Replaced::Status::Done, {}};
+}
+
+Replaced Failed(int error)
+{
+    return {Replaced::Status::Failed, ErrorText(error)};
+}
+
+// The signals that end a program politely.
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // Holds back SIGINT, SIGTERM and SIGHUP in the calling thread for as long as
@@ -48,13 +57,18 @@ private:
     sigset_t old_;
 };
 
-// While a file is being replaced, SIGINT, SIGTERM and SIGHUP are taken by
-// the thread that replaces it, whichever thread of the process the kernel
-// gives them to: any other thread passes them on to that one. That thread
-// alone makes and removes names, with the signals held, so the handler
-// finds a temporary name whole or not at all. The handler removes the
-// temporary file, if any, puts back the program's own dispositions and
-// raises the signal again.
+// While a file being replaced has a name of its own, SIGINT, SIGTERM and
+// SIGHUP are taken by the thread that replaces it, whichever thread of the
+// process the kernel gives them to: any other thread passes them on to that
+// one. That thread alone makes and removes names, with the signals held, so
+// the handler finds a temporary name whole or not at all. Then one of two
+// things happens, as the program itself would meet the signal:
+// - a signal that would end the program (its disposition is the default)
+//   removes the temporary file and ends it at once: the old file stays;
+// - a signal that the program handles itself waits until the replacement is
+//   over, and is raised again then, with the program's handler back in
+//   place: the new file is whole, and the handler finds it so.
+// Signals the program ignores stay ignored.
 //
 // The state below is written only by that thread, with the signals held
 // there, and read by the handler only in that thread; other threads read
@@ -67,6 +81,7 @@ int gTemporaryFolder = -1;
 char gTemporaryName[32];
 struct sigaction gPrevious[std::size(kSignals)];
 bool gCaught[std::size(kSignals)];
+volatile sig_atomic_t gWaiting[std::size(kSignals)];
 
 void RestoreDispositions()
 {
@@ -74,11 +89,17 @@ void RestoreDispositions()
         if (gCaught[i]) ::sigaction(kSignals[i], &gPrevious[i], nullptr);
 }
 
-extern "C" void RemoveTemporaryAndEnd(int signal)
+extern "C" void TakeSignal(int signal)
 {
     const int savedErrno = errno;
     const pid_t taker = gTakingThread.load();
     if (taker != ::gettid() && ::tgkill(::getpid(), taker, signal) == 0) {
+        errno = savedErrno;
+        return;
+    }
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+        if (kSignals[i] != signal || gPrevious[i].sa_handler == SIG_DFL) continue;
+        gWaiting[i] = 1;  // the program's own handler runs once the replacement is over
         errno = savedErrno;
         return;
     }
@@ -96,10 +117,12 @@ public:
         SignalsHeld held;
         gTakingThread = ::gettid();
         struct sigaction action {};
-        action.sa_handler = RemoveTemporaryAndEnd;
+        action.sa_handler = TakeSignal;
+        action.sa_flags = SA_RESTART;
         sigemptyset(&action.sa_mask);
         for (int signal : kSignals) sigaddset(&action.sa_mask, signal);
         for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+            gWaiting[i] = 0;
             ::sigaction(kSignals[i], nullptr, &gPrevious[i]);
             gCaught[i] = gPrevious[i].sa_handler != SIG_IGN;
             if (gCaught[i]) ::sigaction(kSignals[i], &action, nullptr);
@@ -107,13 +130,17 @@ public:
     }
     // The temporary name, if any, is removed first. A signal that reached
     // another thread just before is passed on to this one and meets the
-    // program's own disposition here.
+    // program's own disposition here, as do the signals that waited.
     ~SignalsTakenHere()
     {
+        const int savedErrno = errno;
         SignalsHeld held;
         if (gHasTemporary) ::unlinkat(gTemporaryFolder, gTemporaryName, 0);
         gHasTemporary = 0;
         RestoreDispositions();
+        for (std::size_t i = 0; i < std::size(kSignals); ++i)
+            if (gCaught[i] && gWaiting[i] != 0) ::raise(kSignals[i]);  // delivered once `held` is gone
+        errno = savedErrno;
     }
     SignalsTakenHere(const SignalsTakenHere&) = delete;
     SignalsTakenHere& operator=(const SignalsTakenHere&) = delete;
@@ -171,35 +198,36 @@ bool Link(int fd, int folder, const std::string& name)
 // the save can lose the new name, even though the file's bytes are on disk.
 // A folder that the user may not read cannot be opened to sync it, and some
 // file systems cannot sync a folder; both are left as they are.
-std::optional<std::string> SyncFolder(int folder)
+Replaced SyncFolder(int folder)
 {
     const Descriptor opened(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (opened.get() < 0) return std::nullopt;
-    if (::fsync(opened.get()) != 0 && errno != EINVAL && errno != EROFS) return ErrorText(errno);
-    return std::nullopt;
+    if (opened.get() < 0) return Done();
+    if (::fsync(opened.get()) != 0 && errno != EINVAL && errno != EROFS)
+        return {Replaced::Status::NotYetOnDisk, ErrorText(errno)};
+    return Done();
 }
 
-std::optional<std::string> LinkIn(int fd, int folder, const std::string& name, bool replacing)
+Replaced LinkIn(int fd, int folder, const std::string& name, bool replacing)
 {
     if (!replacing) {
         if (Link(fd, folder, name)) return SyncFolder(folder);
-        if (errno != EEXIST) return ErrorText(errno);
+        if (errno != EEXIST) return Failed(errno);
     }
     // A link cannot replace a name, so the complete file gets a hidden name
     // and is renamed over the old one at once.
-    SignalsTakenHere taken;
     {
+        SignalsTakenHere taken;
         SignalsHeld held;
         std::string hidden;
         for (int attempt = 0;; ++attempt) {
             hidden = HiddenName();
             if (Link(fd, folder, hidden)) break;
-            if (errno != EEXIST || attempt == 100) return ErrorText(errno);
+            if (errno != EEXIST || attempt == 100) return Failed(errno);
         }
         if (::renameat(folder, hidden.c_str(), folder, name.c_str()) != 0) {
             const int error = errno;
             ::unlinkat(folder, hidden.c_str(), 0);
-            return ErrorText(error);
+            return Failed(error);
         }
     }
     return SyncFolder(folder);
@@ -207,7 +235,7 @@ std::optional<std::string> LinkIn(int fd, int folder, const std::string& name, b
 
 // A temporary file with a name, for file systems that cannot make one
 // without: removed when it goes out of scope before it was renamed, and on
-// SIGINT, SIGTERM and SIGHUP (unless the program ignores them).
+// SIGINT, SIGTERM and SIGHUP that would end the program (SignalsTakenHere).
 class NamedTemporary {
 public:
     explicit NamedTemporary(int folder) : folder_(folder) {}
@@ -245,18 +273,19 @@ public:
     }
 
 private:
-    SignalsTakenHere taken_;
+    SignalsTakenHere taken_;  // made first and gone last: the name lives inside it
     int folder_;
     int fd_ = -1;
 };
 
-std::optional<std::string> WriteNamed(int folder, const std::string& name, const struct stat* old,
-                                      const Writer& write)
+Replaced WriteNamed(int folder, const std::string& name, const struct stat* old, const Writer& write)
 {
-    NamedTemporary temporary(folder);
-    if (!temporary.Create()) return ErrorText(errno);
-    if (auto error = Fill(temporary.fd(), old, write)) return error;
-    if (!temporary.RenameTo(name)) return ErrorText(errno);
+    {
+        NamedTemporary temporary(folder);
+        if (!temporary.Create()) return Failed(errno);
+        if (auto error = Fill(temporary.fd(), old, write)) return {Replaced::Status::Failed, *error};
+        if (!temporary.RenameTo(name)) return Failed(errno);
+    }
     return SyncFolder(folder);
 }
 
@@ -269,15 +298,14 @@ bool NoUnnamedFiles(int error)
 
 }  // namespace
 
-std::optional<std::string> ReplaceFileAt(int folder, const std::string& name, const struct stat* old,
-                                         const Writer& write)
+Replaced ReplaceFileAt(int folder, const std::string& name, const struct stat* old, const Writer& write)
 {
     const Descriptor file(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
     if (file.get() < 0) {
         if (NoUnnamedFiles(errno)) return WriteNamed(folder, name, old, write);
-        return ErrorText(errno);
+        return Failed(errno);
     }
-    if (auto error = Fill(file.get(), old, write)) return error;
+    if (auto error = Fill(file.get(), old, write)) return {Replaced::Status::Failed, *error};
     return LinkIn(file.get(), folder, name, old != nullptr);
 }
 
@@ -287,7 +315,9 @@ std::optional<std::string> ReplaceFile(const std::string& path, const struct sta
     const std::string folderName = target.has_parent_path() ? target.parent_path().string() : ".";
     const Descriptor folder(::open(folderName.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() < 0) return ErrorText(errno);
-    return ReplaceFileAt(folder.get(), target.filename().string(), old, write);
+    const Replaced replaced = ReplaceFileAt(folder.get(), target.filename().string(), old, write);
+    if (replaced.status == Replaced::Status::Done) return std::nullopt;
+    return replaced.error;
 }
 
 }  // namespace files

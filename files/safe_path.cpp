@@ -1,5 +1,7 @@
 #include "files/safe_path.h"
 
+#include "files/own_group.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -88,9 +90,15 @@ void SyncFolder(int folder)
 
 }  // namespace
 
+bool OthersMayWrite(const struct stat& folder)
+{
+    if ((folder.st_mode & S_IWOTH) != 0) return true;
+    return (folder.st_mode & S_IWGRP) != 0 && !IsUsersOwnGroup(folder.st_gid);
+}
+
 bool OnlyUserMayChange(const struct stat& folder)
 {
-    return (folder.st_uid == ::geteuid() || folder.st_uid == 0) && (folder.st_mode & S_IWOTH) == 0;
+    return (folder.st_uid == ::geteuid() || folder.st_uid == 0) && !OthersMayWrite(folder);
 }
 
 Location Locate(const std::string& path, MissingFolders missing, LastFolder last)
@@ -116,7 +124,7 @@ Location Locate(const std::string& path, MissingFolders missing, LastFolder last
         if (namesBeforeFileName-- == 0 && last == LastFolder::Own) {
             if (here.folderStatus.st_uid != ::geteuid())
                 return Refused("the folder " + here.folderPath + " belongs to another user; it is not used");
-            if ((here.folderStatus.st_mode & S_IWOTH) != 0)
+            if (OthersMayWrite(here.folderStatus))
                 return Refused("the folder " + here.folderPath + " may be written by other users; it is not used");
         }
         if (name == "..") {

@@ -41,7 +41,8 @@ struct Location {
 // A symbolic link is followed, and a folder entered, only when no other
 // user could have put it there: when it belongs to the user (or root), or
 // when it lies in a folder that only the user (and root) may change, i.e.
-// one that belongs to the user or root and that others may not write to.
+// one that belongs to the user or root and that others may not write to
+// (OthersMayWrite: write for all, or for a group other than the user's own).
 // With LastFolder::Own, the folder where the path's last name is looked up
 // must belong to the user and be closed to others' writing. This is the
 // kernel's protected_symlinks rule, widened from links to folders and from
@@ -49,6 +50,12 @@ struct Location {
 // the system itself is set. The last name, which may be a link, is judged
 // the same way; what it names in the end is not opened.
 Location Locate(const std::string& path, MissingFolders missing, LastFolder last);
+
+// Whether users other than the folder's owner and root may write to the
+// folder with status `folder`: it is open to all, or open to a group that is
+// not the user's own private group (IsUsersOwnGroup), as OpenSSH's strict
+// modes judge a folder on Debian.
+bool OthersMayWrite(const struct stat& folder);
 
 // Whether only the user and root may add, remove or rename names in a
 // folder with status `folder`.

@@ -99,6 +99,13 @@ files::Location Find(const Path& file, files::MissingFolders missing, Folder fol
                          folder == Folder::Own ? files::LastFolder::Own : files::LastFolder::Any);
 }
 
+// The file, or the way to it, is there but cannot be opened or read, for the
+// reason `error` (an errno value).
+LoadResult Unreadable(const std::string& path, int error)
+{
+    return {LoadResult::Status::Unreadable, path + " cannot be read: " + std::strerror(error)};
+}
+
 SaveResult NotWritten(std::string reason)
 {
     return {SaveResult::Status::NotWritten, std::move(reason)};
@@ -110,14 +117,32 @@ LoadResult LoadSettings(const Path& file, render::DisplaySettings& settings, Fol
 {
     const files::Location location = Find(file, files::MissingFolders::Fail, folder);
     if (location.status == files::Location::Status::Refused) return {LoadResult::Status::Refused, location.reason};
-    if (location.status != files::Location::Status::Found) return {LoadResult::Status::FirstRun, {}};
+    if (location.status == files::Location::Status::Failed) {
+        // A missing folder on the way is a first run like a missing file; a
+        // link to a folder where the file belongs is no settings file.
+        if (location.error == ENOENT || location.error == EISDIR) return {LoadResult::Status::FirstRun, {}};
+        return Unreadable(file.string(), location.error);
+    }
     // O_NONBLOCK: opening a FIFO must not wait for a writer. O_NOFOLLOW: a
     // link put in place of the file since it was found is not followed.
     FileDescriptor fd(::openat(location.folder.get(), location.name.c_str(),
                                O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW));
     struct stat status {};
-    if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
-        return {LoadResult::Status::FirstRun, {}};
+    if (fd.get() < 0) {
+        const int error = errno;
+        // Nothing there, or something that is not a file at all (a socket
+        // does not open): no settings file.
+        if (error == ENOENT) return {LoadResult::Status::FirstRun, {}};
+        if (::fstatat(location.folder.get(), location.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            !S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode))
+            return {LoadResult::Status::FirstRun, {}};
+        return Unreadable(location.Path(), error);
+    }
+    if (::fstat(fd.get(), &status) != 0) {
+        const int error = errno;
+        return Unreadable(location.Path(), error);
+    }
+    if (!S_ISREG(status.st_mode)) return {LoadResult::Status::FirstRun, {}};
     const std::uint64_t fileSize = std::min<std::uint64_t>(static_cast<std::uint64_t>(status.st_size),
                                                            std::numeric_limits<std::size_t>::max());
 
@@ -126,8 +151,10 @@ LoadResult LoadSettings(const Path& file, render::DisplaySettings& settings, Fol
     std::vector<std::uint8_t> bytes;
     std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, kFirstRead));
     for (;;) {
-        if (!ReadUpTo(fd.get(), bytes, wanted))
-            return {LoadResult::Status::Damaged, WithErrno(file.string() + ": cannot be read")};
+        if (!ReadUpTo(fd.get(), bytes, wanted)) {
+            const int error = errno;
+            return Unreadable(location.Path(), error);
+        }
         const bool wholeFile = bytes.size() < wanted || bytes.size() >= fileSize;
 
         render::DisplaySettings read = settings;
@@ -168,13 +195,18 @@ SaveResult SaveSettings(const Path& file, render::DisplaySettings& settings, Fol
     if (!MayWrite(directory, ".", location.folderStatus))
         return NotWritten("the directory " + location.folderPath + " is read-only");
 
-    const auto failed = files::ReplaceFileAt(directory, location.name, exists ? &old : nullptr,
+    const files::Replaced replaced = files::ReplaceFileAt(directory, location.name, exists ? &old : nullptr,
                                              [&bytes](int fd, std::string& error) {
                                                  if (WriteAll(fd, bytes)) return true;
                                                  error = std::strerror(errno);
                                                  return false;
                                              });
-    if (failed) return NotWritten("cannot write " + target + ": " + *failed);
+    switch (replaced.status) {
+    case files::Replaced::Status::Done: break;
+    case files::Replaced::Status::NotYetOnDisk:
+        return {SaveResult::Status::NotYetOnDisk, "cannot sync the folder " + location.folderPath + ": " + replaced.error};
+    case files::Replaced::Status::Failed: return NotWritten("cannot write " + target + ": " + replaced.error);
+    }
     return {SaveResult::Status::Saved, {}};
 }
 

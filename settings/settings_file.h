@@ -19,13 +19,16 @@ enum class Folder {
 
 struct LoadResult {
     enum class Status {
-        FirstRun,  // no readable file: missing, not a regular file, not openable
-        Loaded,    // all seven fields read, the flags applied
-        Damaged,   // the fields before the fault were read; `message` says which failed and why
-        Refused,   // nothing read: the way to the file may have been laid by another user; `message` says how
+        FirstRun,    // no settings file: nothing there, or something that is not a regular file
+        Loaded,      // all seven fields read, the flags applied
+        Damaged,     // the fields before the fault were read; `message` says which failed and why
+        Refused,     // nothing read: the way to the file may have been laid by another user; `message` says how
+        Unreadable,  // a file is there, but it or the way to it cannot be opened or read (no read
+                     // permission, an I/O error): nothing read, and it must not be saved over;
+                     // `message` says why
     };
     Status status;
-    std::string message;  // one line, for standard error; empty unless Damaged or Refused
+    std::string message;  // one line, for standard error; empty unless Damaged, Refused or Unreadable
 };
 
 // Reads the file into `settings`. A damaged file keeps the fields read before
@@ -45,7 +48,9 @@ LoadResult LoadSettings(const std::filesystem::path& file, render::DisplaySettin
 struct SaveResult {
     enum class Status {
         Saved,
-        NotWritten,  // the old file, if any, is as it was; `reason` says why
+        NotYetOnDisk,  // the new file took the old one's place, but its folder could not be synced, so
+                       // a power cut soon after may still bring back the old one; `reason` says why
+        NotWritten,    // the old file, if any, is as it was; `reason` says why
     };
     Status status;
     std::string reason;

@@ -2,6 +2,7 @@
 // what hostile files and failing saves do.
 #include "settings/settings_file.h"
 
+#include "failing_reads.h"
 #include "no_unnamed_files.h"
 #include "open_files.h"
 #include "settings_bytes.h"
@@ -46,6 +47,10 @@ using settings_test::kFirstRunFile;
 using settings_test::kHelloWorldFile;
 using namespace std::literals;
 using Status = LoadResult::Status;
+
+// rwxr-xr-x: a folder that others may enter but not change.
+constexpr fs::perms kRootsOwnFolder = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                      fs::perms::others_read | fs::perms::others_exec;
 
 class TempDir {
 public:
@@ -425,28 +430,86 @@ INSTANTIATE_TEST_SUITE_P(
                     kHundredMegabytes}),
     [](const testing::TestParamInfo<HostileCase>& info) { return info.param.name; });
 
-// Root reads any file, so the load runs in a child that has given up root.
-TEST(SettingsLoad, UnreadableFileIsAFirstRun)
+// A settings file that is there but cannot be read is no first run: it may
+// hold the user's settings. Nothing of it is taken, the load says why, and
+// the file keeps its bytes. Each case loads in a child: one that has given
+// up root (root reads any file), or one whose reads fail as on a failing
+// disk.
+struct UnreadableCase {
+    const char* name;
+    fs::perms mode;   // of settings.dat, which belongs to the child's user
+    bool failingDisk;  // read() fails with EIO; else the child gives up root
+    const char* why;
+};
+
+void PrintTo(const UnreadableCase& c, std::ostream* os)
 {
+    *os << c.name;
+}
+
+class UnreadableFile : public testing::TestWithParam<UnreadableCase> {};
+
+TEST_P(UnreadableFile, IsKeptAndNothingOfItIsTaken)
+{
+    const UnreadableCase& c = GetParam();
     TempDir dir;
-    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                    fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(dir.path(), kRootsOwnFolder);
     WriteFile(dir.file(), kHelloWorldFile);
-    fs::permissions(dir.file(), fs::perms::none);
-    const int status = test_support::RunUnprivileged([&] {
+    const test_support::User user = c.failingDisk ? test_support::User{::geteuid(), ::getegid()}
+                                                  : test_support::UnprivilegedUser();
+    ASSERT_EQ(::chown(dir.file().c_str(), user.uid, user.gid), 0) << std::strerror(errno);
+    fs::permissions(dir.file(), c.mode);
+    const std::string expected = dir.file().string() + " cannot be read: " + c.why;
+
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    auto load = [&] {
         render::DisplaySettings settings;
+        const LoadResult result = LoadSettings(dir.file(), settings);
         const render::DisplaySettings initial;
-        if (LoadSettings(dir.file(), settings).status != Status::FirstRun) return 1;
         const bool untouched = settings.pattern == initial.pattern && settings.topCaption == initial.topCaption &&
                                settings.bottomCaption == initial.bottomCaption &&
                                settings.showText == initial.showText && settings.thickLines == initial.thickLines;
+        const std::string message = result.message + "\n";
+        if (::write(report[1], message.data(), message.size()) != static_cast<ssize_t>(message.size())) return 4;
+        if (result.status != Status::Unreadable) return 1;
         return untouched ? 0 : 2;
-    });
+    };
+    int status = -1;
+    if (c.failingDisk) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) ::_exit(test_support::FailReadsWithIoError() ? load() : 3);
+        int wait = 0;
+        ASSERT_EQ(::waitpid(child, &wait, 0), child);
+        status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
+    } else {
+        status = test_support::RunUnprivileged(load);
+    }
+    ::close(report[1]);
+    std::string message;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) message.append(buffer, std::size_t(n));
+    ::close(report[0]);
+
     EXPECT_NE(status, test_support::kCannotDropRoot) << "the child could not give up root";
-    EXPECT_NE(status, 1) << "the unreadable file was not a first run";
+    EXPECT_NE(status, 3) << "the child could not make its reads fail";
+    EXPECT_NE(status, 1) << "the load did not say that the file cannot be read";
     EXPECT_NE(status, 2) << "the unreadable file changed the settings";
     EXPECT_EQ(status, 0);
+    EXPECT_EQ(message, expected + "\n");
+    fs::permissions(dir.file(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(ReadFile(dir.file()), kHelloWorldFile);
+    EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"settings.dat"});
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UnreadableFile,
+    testing::Values(UnreadableCase{"WriteOnly", fs::perms::owner_write, false, "Permission denied"},
+                    UnreadableCase{"NoPermissionAtAll", fs::perms::none, false, "Permission denied"},
+                    UnreadableCase{"ReadFailsWithIoError", fs::perms::owner_read | fs::perms::owner_write, true,
+                                   "Input/output error"}),
+    [](const testing::TestParamInfo<UnreadableCase>& info) { return info.param.name; });
 
 // After a save that could not be made, the old file is there byte for byte
 // and nothing else is left in its directory.
@@ -582,11 +645,51 @@ TEST(SettingsSave, DanglingLinkGetsItsFileMadeWhereItPoints)
     EXPECT_EQ(Listing(dir.path() / "real"), std::vector<std::string>{"settings.dat"});
 }
 
+// The group of a test's folder, for folders that their group may write to.
+enum class FolderGroup {
+    Root,            // root's own group, which only root belongs to
+    OfAnotherUser,   // the primary group of the user the test plants as
+    WithoutMembers,  // a group no user belongs to
+};
+
+// A group that no user has as primary group and whose member list is empty.
+std::optional<gid_t> GroupWithoutMembers()
+{
+    std::vector<gid_t> empty;
+    ::setgrent();
+    while (const group* entry = ::getgrent())
+        if (entry->gr_mem == nullptr || entry->gr_mem[0] == nullptr) empty.push_back(entry->gr_gid);
+    ::endgrent();
+    ::setpwent();
+    while (const passwd* user = ::getpwent()) std::erase(empty, user->pw_gid);
+    ::endpwent();
+    if (empty.empty()) return std::nullopt;
+    return empty.front();
+}
+
+// Gives `folder` the group `which`; false when the system has no such group.
+bool GiveGroup(const fs::path& folder, FolderGroup which)
+{
+    std::optional<gid_t> gid;
+    switch (which) {
+    case FolderGroup::Root: {
+        const group* root = ::getgrgid(0);
+        if (root == nullptr || (root->gr_mem != nullptr && root->gr_mem[0] != nullptr)) return false;
+        gid = 0;
+        break;
+    }
+    case FolderGroup::OfAnotherUser: gid = test_support::UnprivilegedUser().gid; break;
+    case FolderGroup::WithoutMembers: gid = GroupWithoutMembers(); break;
+    }
+    return gid && ::chown(folder.c_str(), static_cast<uid_t>(-1), *gid) == 0;
+}
+
 struct PlantedLinkCase {
     const char* name;
     fs::perms folderMode;
     bool linkOfAnotherUser;
     bool followed;
+    FolderGroup folderGroup = FolderGroup::Root;
 };
 
 void PrintTo(const PlantedLinkCase& c, std::ostream* os)
@@ -609,6 +712,7 @@ TEST_P(PlantedLink, IsFollowedOnlyWhenNoOtherUserCouldHavePlantedIt)
     const fs::path folder = dir.path() / "folder";
     fs::create_directory(folder);
     fs::permissions(folder, c.folderMode);
+    if (!GiveGroup(folder, c.folderGroup)) GTEST_SKIP() << "this system has no such group";
     fs::create_symlink(victim, folder / kSettingsFileName);
     if (c.linkOfAnotherUser) {
         const test_support::User other = test_support::UnprivilegedUser();
@@ -646,13 +750,23 @@ constexpr fs::perms kShared = fs::perms::all;
 constexpr fs::perms kSharedSticky = fs::perms::all | fs::perms::sticky_bit;
 constexpr fs::perms kPrivate = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                fs::perms::others_read | fs::perms::others_exec;
+constexpr fs::perms kGroupWritable = fs::perms::owner_all | fs::perms::group_all | fs::perms::others_read |
+                                     fs::perms::others_exec;
 
 INSTANTIATE_TEST_SUITE_P(
     Links, PlantedLink,
     testing::Values(PlantedLinkCase{"AnotherUsersInAStickySharedFolder", kSharedSticky, true, false},
                     PlantedLinkCase{"AnotherUsersInASharedFolder", kShared, true, false},
                     PlantedLinkCase{"OwnInAStickySharedFolder", kSharedSticky, false, true},
-                    PlantedLinkCase{"AnotherUsersInAPrivateFolder", kPrivate, true, true}),
+                    PlantedLinkCase{"AnotherUsersInAPrivateFolder", kPrivate, true, true},
+                    // A folder that its group may write to is private only
+                    // when the group is the user's own: no other member.
+                    PlantedLinkCase{"AnotherUsersInAFolderOfAGroupWithAnotherUser", kGroupWritable, true, false,
+                                    FolderGroup::OfAnotherUser},
+                    PlantedLinkCase{"AnotherUsersInAFolderOfAGroupWithoutMembers", kGroupWritable, true, false,
+                                    FolderGroup::WithoutMembers},
+                    PlantedLinkCase{"AnotherUsersInAFolderOfTheUsersOwnGroup", kGroupWritable, true, true,
+                                    FolderGroup::Root}),
     [](const testing::TestParamInfo<PlantedLinkCase>& info) { return info.param.name; });
 
 // The way to a settings folder of the user's own (--user-settings), laid
@@ -791,8 +905,31 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 "shared/quelvarin/settings.dat",
                 "the folder @/shared/quelvarin belongs to another user; it is not used"},
-        // Used: the user's own link in a shared folder, and another user's
-        // link in a folder that only root may change.
+        // A quelvarin/ folder of root's that its group may write to, the
+        // group holding another user, who planted settings.dat there.
+        WayCase{"LastFolderOfAGroupWithAnotherUser", kRootsOwn,
+                [](const fs::path& base) {
+                    fs::create_directory(base / "shared/quelvarin");
+                    fs::permissions(base / "shared/quelvarin", kGroupWritable);
+                    if (!GiveGroup(base / "shared/quelvarin", FolderGroup::OfAnotherUser))
+                        throw std::runtime_error("no group of another user");
+                    AnotherUsersLink(base / "victim/settings.dat", base / "shared/quelvarin/settings.dat");
+                },
+                "shared/quelvarin/settings.dat",
+                "the folder @/shared/quelvarin may be written by other users; it is not used"},
+        // Used: the user's own link in a shared folder, another user's
+        // link in a folder that only root may change, and a quelvarin/
+        // folder that only the user's own group may write to, as a umask
+        // of 002 makes it.
+        WayCase{"LastFolderOfTheUsersOwnGroup", kRootsOwn,
+                [](const fs::path& base) {
+                    fs::create_directory(base / "shared/quelvarin");
+                    fs::permissions(base / "shared/quelvarin", kGroupWritable);
+                    if (!GiveGroup(base / "shared/quelvarin", FolderGroup::Root))
+                        throw std::runtime_error("root's group has members");
+                    fs::create_symlink(base / "victim/settings.dat", base / "shared/quelvarin/settings.dat");
+                },
+                "shared/quelvarin/settings.dat", nullptr},
         WayCase{"OwnFolderLinkInASharedFolder", fs::perms::all,
                 [](const fs::path& base) { fs::create_directory_symlink(base / "victim", base / "shared/quelvarin"); },
                 "shared/quelvarin/settings.dat", nullptr},
@@ -874,6 +1011,80 @@ TEST_P(SignalDuringSave, InAnyThreadLeavesOnlySettingsDat)
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, SignalDuringSave, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "UnnamedFiles" : "NamedTemporaryFiles";
+                         });
+
+// A program with a handler of its own for SIGINT, SIGTERM and SIGHUP that
+// returns (the desktop program closes its window in order when one comes): a
+// signal in the middle of a save neither spoils the save nor leaves a name
+// behind. A child saves over and over and gets some 150 signals at moments
+// of chance; every save must succeed.
+volatile sig_atomic_t gSignalsSeen = 0;
+extern "C" void CountSignal(int)
+{
+    gSignalsSeen = gSignalsSeen + 1;
+}
+
+class SignalToAHandlerThatReturns : public testing::TestWithParam<bool> {};
+
+TEST_P(SignalToAHandlerThatReturns, LeavesEverySaveWhole)
+{
+    const bool unnamedFiles = GetParam();
+    if (!fs::is_directory("/dev/shm")) GTEST_SKIP() << "no /dev/shm";
+    TempDir dir("/dev/shm");
+    int ready[2], stop[2], report[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe2(stop, O_NONBLOCK), 0);
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (!unnamedFiles && !test_support::RefuseUnnamedFiles()) ::_exit(3);
+        struct sigaction action {};
+        action.sa_handler = CountSignal;
+        sigemptyset(&action.sa_mask);
+        for (int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &action, nullptr);
+        render::DisplaySettings settings;
+        if (::write(ready[1], "r", 1) != 1) ::_exit(4);
+        char byte = 0;
+        for (int saves = 0;; ++saves) {
+            const SaveResult result = SaveSettings(dir.file(), settings);
+            if (result.status != SaveResult::Status::Saved) {
+                const std::string line = "save " + std::to_string(saves) + " after " +
+                                         std::to_string(gSignalsSeen) + " signals: " + result.reason;
+                if (::write(report[1], line.data(), line.size()) < 0) ::_exit(4);
+                ::_exit(1);
+            }
+            if (::read(stop[0], &byte, 1) == 1) ::_exit(gSignalsSeen > 0 ? 0 : 2);
+        }
+    }
+    ::close(ready[1]);
+    ::close(report[1]);
+    char byte = 0;
+    const bool started = ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+    std::mt19937 random(20261213);
+    constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+    for (int i = 0; i < 150 && ::kill(child, kSignals[i % 3]) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 400));
+    EXPECT_EQ(::write(stop[1], "s", 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    std::string reason;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) reason.append(buffer, std::size_t(n));
+    for (int fd : {report[0], stop[0], stop[1]}) ::close(fd);
+
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << reason;
+    EXPECT_EQ(reason, "");
+    EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"settings.dat"});
+    EXPECT_EQ(ReadFile(dir.file()), kFirstRunFile);
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, SignalToAHandlerThatReturns, testing::Values(true, false),
                          [](const testing::TestParamInfo<bool>& info) {
                              return info.param ? "UnnamedFiles" : "NamedTemporaryFiles";
                          });

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Hostile starts of the real program under Xvfb: a settings.dat that is no
 # ordinary file, damaged, huge or unreadable; links and folders that another
-# user planted on the way to it; a read-only current directory;
-# no display or one that cannot be reached; a file named on the command line.
+# user planted on the way to it; a read-only current directory; a disk that
+# fails; no display or one that cannot be reached; a file named on the
+# command line; the program ended by a signal or by its display going away.
 #
-#   hostile_start.sh QUELVARIN [table | lone-display]
+#   hostile_start.sh QUELVARIN [table | lone-display] [FAILING_IO_LIBRARY]
+#
+# FAILING_IO_LIBRARY (the table needs it) is preloaded into the program to
+# make reads and folder syncs fail as on a failing disk (failing_io.cpp).
 #
 # Each row of the table runs the program once in a fresh directory and
 # checks the windows that show, the exit status, the program's own lines on
@@ -13,10 +17,12 @@ set -euo pipefail
 
 quelvarin=$(realpath "$1")
 part=${2:-table}
+failing_io=${3:+$(realpath "$3")}
 
 . "$(dirname "$0")/lib.sh"
-require_tools Xvfb xdotool cmp od mkfifo
+require_tools Xvfb xdotool cmp od mkfifo import
 case "$part" in table | lone-display) ;; *) fail "unknown part $part" ;; esac
+[ "$part" != table ] || [ -f "$failing_io" ] || fail "the table needs the failing-disk library"
 e2e_begin
 start_xvfb
 x_display=$DISPLAY
@@ -100,6 +106,54 @@ victim_kept() {
     [ "$(ls -A victim | tr '\n' ' ')" = 'important.conf settings.dat ' ]
 }
 
+# A disk that fails the program: $1 is a FAILING_IO_ setting (failing_io.cpp).
+# The library is loaded before the sanitizers' runtime, which they allow
+# when told.
+failing_disk() {
+  app_env+=(LD_PRELOAD="$failing_io" "$1"
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0")
+}
+
+# An X server for this row alone, which the row may end: the program and the
+# row's own steps use it.
+row_xvfb=""
+own_display() {
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/row-display" >/dev/null 2>&1 &
+  row_xvfb=$!
+  for _ in $(seq 100); do
+    [ -s "$work/row-display" ] && break
+    sleep 0.1
+  done
+  [ -s "$work/row-display" ] || fail "no free X display for the row"
+  export DISPLAY=":$(head -n 1 "$work/row-display")"
+  app_env+=(DISPLAY="$DISPLAY")
+}
+
+# A root folder (the current one by default) that its group may write to,
+# the group being the one of the user who plants (nobody's nogroup): another
+# user's group, not root's own.
+shared_group_folder() {
+  chmod 775 "${1:-.}"
+  chgrp nogroup "${1:-.}"
+}
+
+# Waits up to 10 s until main window $1 shows the 100 % bars (F5): eight
+# pixels side by side in the left eighth of the window, at half its height,
+# white. The grid, which these rows start with, has only thin lines there.
+# A signal or the end of the display must come after the key has been
+# seen, or nothing had changed yet.
+wait_bars100() {
+  local X Y WIDTH HEIGHT white
+  for _ in $(seq 50); do
+    eval "$(xdotool getwindowgeometry --shell "$1" 2>/dev/null | grep -E '^(X|Y|WIDTH|HEIGHT)=[0-9]+$')"
+    white=$(import -window root -crop "8x1+$((X + WIDTH / 16))+$((Y + HEIGHT / 2))" -depth 8 txt:- 2>/dev/null |
+      grep -c '#FFFFFF' || true)
+    [ "$white" = 8 ] && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
 # --- One row ----------------------------------------------------------------
 
 # run_row NAME PREPARE WINDOWS STATUS STDERR AFTER
@@ -108,12 +162,16 @@ victim_kept() {
 #            as_nobody
 #   WINDOWS  what shows, in order: "welcome" (the Welcome dialog with no
 #            other window; Return agrees), "main" (the main window; File,
-#            Exit closes it), "main+F5" (the same, F5 first), "box" (a
-#            message box with no other window; Return closes it), or "none"
+#            Exit closes it), "main+F5" (the same, F5 first), "main+F5+END"
+#            (F5, then the program is ended by END instead: "TERM" or "HUP"
+#            sends that signal, "about+TERM" opens Help, About first,
+#            "xgone" ends the row's own X server; "HUP-ignored" sends SIGHUP,
+#            which must not end it, and File, Exit then closes it), "box" (a message box with
+#            no other window; Return closes it), or "none"
 #   STATUS   the exit status
-#   STDERR   a fragment of the one line the program writes on standard error
-#            ("quelvarin: ..."), or empty for no such line; no byte ESC may
-#            reach standard error
+#   STDERR   a fragment of each line the program writes on standard error
+#            ("quelvarin: ..."), one per line of STDERR, in order; empty for
+#            no such line; no byte ESC may reach standard error
 #   AFTER    commands that must succeed in the row directory afterwards
 run_row() {
   local name=$1 prepare=$2 windows=$3 expected_status=$4 expected_stderr=$5 after=$6
@@ -142,6 +200,28 @@ run_row() {
       [ "$step" = main ] || keys_to "$id" F5
       exit_from_menu "$id"
       ;;
+    main+F5+*)
+      id=$(wait_main_window) || { cat "$work/stderr" >&2; fail "the main window did not show"; }
+      keys_to "$id" F5
+      wait_bars100 "$id" || fail "the main window does not show the 100 % bars after F5"
+      case "${step#main+F5+}" in
+      TERM | HUP) kill -s "${step#main+F5+}" "$app_pid" ;;
+      about+TERM)
+        menu_key "$id" alt+h a
+        wait_window 'About quelvarin' >/dev/null || fail "the About box did not show"
+        kill -s TERM "$app_pid"
+        ;;
+      xgone) kill "$row_xvfb" ;;
+      HUP-ignored)
+        kill -s HUP "$app_pid"
+        sleep 1
+        kill -0 "$app_pid" 2>/dev/null || fail "a SIGHUP that the program was started to ignore ended it"
+        exit_from_menu "$id"
+        ;;
+      *) fail "unknown step $step" ;;
+      esac
+      [ -z "$app_pid" ] || wait_exit
+      ;;
     box)
       id=$(wait_window quelvarin) || { cat "$work/stderr" >&2; fail "the message box did not show"; }
       [ -z "$(other_windows "$id")" ] || fail "another window shows beside the message box"
@@ -158,9 +238,13 @@ run_row() {
   if [ -z "$expected_stderr" ]; then
     [ -z "$lines" ] || fail "unexpected message: $lines"
   else
-    [ "$(printf '%s\n' "$lines" | wc -l)" = 1 ] && [ -n "$lines" ] ||
-      fail "not one line of message: [$lines]"
-    case "$lines" in *"$expected_stderr"*) ;; *) fail "message [$lines] lacks [$expected_stderr]" ;; esac
+    local -a wanted got
+    mapfile -t wanted <<<"$expected_stderr"
+    mapfile -t got <<<"$lines"
+    [ -n "$lines" ] && [ ${#got[@]} = ${#wanted[@]} ] || fail "not ${#wanted[@]} line(s) of message: [$lines]"
+    for i in "${!wanted[@]}"; do
+      case "${got[$i]}" in *"${wanted[$i]}"*) ;; *) fail "message [${got[$i]}] lacks [${wanted[$i]}]" ;; esac
+    done
   fi
   case " $windows " in
   *" welcome "*) ;;
@@ -184,7 +268,7 @@ run_row() {
 failed=()
 row() {
   [ "$part" = table ] || return 0
-  if ! (trap stop_started EXIT; run_row "$@"); then
+  if ! (trap 'stop_started; [ -z "$row_xvfb" ] || kill "$row_xvfb" 2>/dev/null || true' EXIT; run_row "$@"); then
     failed+=("$1")
     echo "FAIL $1" >&2
   fi
@@ -209,10 +293,30 @@ row settings-100-mb-damaged \
   '{ printf "\x02\x00\x00\x00\xff\xff\xff\xff\xff\xff\xff"; head -c 100M /dev/urandom; } >settings.dat' \
   'main' 0 'quelvarin: settings.dat: top caption: ' \
   'holds settings.dat grid_settings && only settings.dat'
-# A file the program may not read: a first run, and the file stays as it is.
+# A settings file that is there but cannot be read may hold the user's
+# settings: no first run, one line at start, and at the end nothing saved
+# over it and one line that says why.
+unreadable_lines() {
+  printf '%s\n%s' "quelvarin: the settings file is kept as it is and will not be saved over: settings.dat cannot be read: $1" \
+    "quelvarin: the settings were not saved: settings.dat cannot be read: $1"
+}
 row settings-unreadable 'grid_settings >settings.dat && chmod 000 settings.dat && as_nobody settings.dat' \
-  'welcome main' 0 'quelvarin: the settings were not saved: settings.dat is read-only' \
+  'main+F5' 0 "$(unreadable_lines 'Permission denied')" \
   'test "$(stat -c %a settings.dat)" = 0 && holds settings.dat grid_settings && only settings.dat'
+# The user's own file that the user may write but not read.
+row settings-write-only 'grid_settings >settings.dat && chmod 200 settings.dat && as_nobody settings.dat' \
+  'main+F5' 0 "$(unreadable_lines 'Permission denied')" \
+  'test "$(stat -c %a settings.dat)" = 200 && holds settings.dat grid_settings && only settings.dat'
+# A disk that cannot give back the file's bytes.
+row settings-read-fails 'grid_settings >settings.dat && failing_disk FAILING_IO_READ=settings.dat' \
+  'main+F5' 0 "$(unreadable_lines 'Input/output error')" \
+  'holds settings.dat grid_settings && only settings.dat'
+# The new file took the old one's place, but the folder could not be synced
+# after: the settings were saved, and the one line says that they are not
+# yet safe on disk.
+row folder-sync-fails 'grid_settings >settings.dat && failing_disk FAILING_IO_FOLDER_SYNC=1' \
+  'main+F5' 0 'quelvarin: the settings were saved, but are not yet safe on disk: cannot sync the folder .: Input/output error' \
+  'holds settings.dat bars100_settings && only settings.dat'
 # A read-only current directory: the settings load; a change is not saved,
 # it says so, and no file is left beside the old one.
 row read-only-directory 'grid_settings >settings.dat && chmod 555 .' \
@@ -243,9 +347,46 @@ if [ ${#unprivileged[@]} -gt 0 ]; then
     'mkdir -p -m 777 config/quelvarin && grid_settings >config/quelvarin/settings.dat && args=(--user-settings) && app_env+=(XDG_CONFIG_HOME="$PWD/config")' \
     'welcome main' 0 "quelvarin: the settings are neither read nor saved: the folder $work/rows/user-settings-folder-others-may-write/config/quelvarin may be written by other users; it is not used" \
     'holds config/quelvarin/settings.dat grid_settings && test "$(ls -A config/quelvarin)" = settings.dat && only config'
+  # A current folder of root's that its group may write to, the group
+  # holding another user, who links settings.dat to root's file.
+  row planted-link-in-group-folder \
+    'make_victim && shared_group_folder && plant ln -s "$PWD/victim/settings.dat" settings.dat' \
+    'welcome main' 0 'quelvarin: the settings are neither read nor saved: settings.dat is a symbolic link that another user made in a folder others may write to; it is not followed' \
+    'victim_kept && test "$(readlink settings.dat)" = "$PWD/victim/settings.dat" && only settings.dat victim'
+  # --user-settings with a quelvarin/ folder of root's that such a group may
+  # write to, and the other user's link in it.
+  row planted-link-in-group-user-settings-folder \
+    'make_victim && mkdir -p config/quelvarin && shared_group_folder config/quelvarin && plant ln -s "$PWD/victim/settings.dat" config/quelvarin/settings.dat && args=(--user-settings) && app_env+=(XDG_CONFIG_HOME="$PWD/config")' \
+    'welcome main' 0 "quelvarin: the settings are neither read nor saved: the folder $work/rows/planted-link-in-group-user-settings-folder/config/quelvarin may be written by other users; it is not used" \
+    'victim_kept && test -L config/quelvarin/settings.dat && test "$(ls -A config/quelvarin)" = settings.dat && only config victim'
 else
   echo "SKIP planted links and folders: planting as another user needs root"
 fi
+# Folders made under umask 002 belong to the user's own group, which the
+# user alone is in (root's group for root): they are the user's, and the
+# settings load and save there.
+row own-group-folders-under-umask-002 \
+  'umask 002 && mkdir -p config/quelvarin && grid_settings >config/quelvarin/settings.dat && chmod 775 . && args=(--user-settings) && app_env+=(XDG_CONFIG_HOME="$PWD/config")' \
+  'main+F5' 0 '' \
+  'test "$(stat -c %a config/quelvarin)" = 775 && holds config/quelvarin/settings.dat bars100_settings && only config'
+# A desktop session ends its programs with SIGTERM, a terminal that closes
+# with SIGHUP: the change made before is saved, as when the window closes,
+# also with a dialog open. So when the X server goes away.
+row saved-at-sigterm 'grid_settings >settings.dat' 'main+F5+TERM' 0 '' \
+  'holds settings.dat bars100_settings && only settings.dat'
+row saved-at-sighup 'grid_settings >settings.dat' 'main+F5+HUP' 0 '' \
+  'holds settings.dat bars100_settings && only settings.dat'
+row saved-at-sigterm-with-about-box-open 'grid_settings >settings.dat' 'main+F5+about+TERM' 0 '' \
+  'holds settings.dat bars100_settings && only settings.dat'
+# Started with SIGHUP ignored (as nohup starts it), the program keeps
+# ignoring it.
+row sighup-ignored-stays-ignored \
+  'grid_settings >settings.dat && as_user=(bash -c '"'"'trap "" HUP && exec "$@"'"'"' ignoring-hup)' \
+  'main+F5+HUP-ignored' 0 '' 'holds settings.dat bars100_settings && only settings.dat'
+row saved-when-x-server-goes-away 'grid_settings >settings.dat && own_display' 'main+F5+xgone' 1 \
+  'quelvarin: the display went away: The X11 connection broke' \
+  'holds settings.dat bars100_settings && only settings.dat'
+
 # No display: a plain message, status 1, no core file, no settings file.
 row no-display 'grid_settings >settings.dat; app_env=(-u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE)' \
   'none' 1 'the DISPLAY variable is not set' \
