@@ -42,7 +42,6 @@ test-sanitize: setup
 
 bench: build
 	$(BUILD)/bench/quelvarin-bench
-	$(BUILD)/bench/quelvarin-bench-extras
 	$(BUILD)/bench/quelvarin-bench-app
 	$(BUILD)/bench/quelvarin-bench-keys
 	$(BUILD)/bench/quelvarin-bench-settings

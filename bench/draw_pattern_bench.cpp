@@ -1,11 +1,13 @@
 // Times DrawPattern for every pattern code, with thin and with thick lines, in
 // the full-screen mapping from Full HD to 8K, beside one plain fill of a
 // buffer of the same size, and prints each as a ratio to that fill; and the
-// Saw on the largest image the program draws, 16384 x 16384.
+// Saw on the largest image the program draws, 16384 x 16384; and the extras,
+// drawn in device pixels, at 4K and 8K.
 #include "gdi/device_context.h"
 #include "render/canvas.h"
 #include "render/display_settings.h"
 #include "render/draw_pattern.h"
+#include "render/extras.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,6 +34,18 @@ constexpr NamedCode kCodes[] = {
     {"saw", 6}, {"sweep", 7}, {"none-8", 8}, {"steps", 9}, {"bars75-grey", 10}, {"bars100", 11},
 };
 
+struct NamedExtra {
+    const char* name;
+    render::Extra extra;
+};
+constexpr NamedExtra kExtras[] = {
+    {"colours", render::Extra::Colours},
+    {"checkerboard", render::Extra::Checkerboard},
+    {"checkerboard-2", render::Extra::Checkerboard2},
+    {"gamma", render::Extra::Gamma},
+};
+constexpr Size kExtraSizes[] = {{3840, 2160}, {7680, 4320}};
+
 std::string SizeName(Size s)
 {
     return std::to_string(s.width) + "x" + std::to_string(s.height);
@@ -56,6 +70,18 @@ void Draw(benchmark::State& state, Size size, int code, std::int32_t thickLines)
     for (auto _ : state) {
         render::DrawPattern(dc, code, s.redMask, s.greenMask, s.blueMask, s.showText, thickLines,
                             s.topCaption, s.bottomCaption);
+        benchmark::DoNotOptimize(image.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void DrawExtra(benchmark::State& state, Size size, render::Extra extra)
+{
+    gdi::Image image(size.width, size.height);
+    int colour = 0;
+    for (auto _ : state) {
+        // The colours step on as a user's key would.
+        render::DrawExtra(image.buffer(), {extra, colour++, {}});
         benchmark::DoNotOptimize(image.data());
         benchmark::ClobberMemory();
     }
@@ -113,6 +139,8 @@ int main(int argc, char** argv)
     }
     Register("fill/" + SizeName(kLargest), Fill, kLargest);
     Register("draw/" + SizeName(kLargest) + "/saw", Draw, kLargest, 6, 0);
+    for (Size size : kExtraSizes)
+        for (NamedExtra e : kExtras) Register("extra/" + SizeName(size) + "/" + e.name, DrawExtra, size, e.extra);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -128,6 +156,10 @@ int main(int argc, char** argv)
     }
     PrintRatio(reporter, "fill/" + SizeName(kLargest), "draw/" + SizeName(kLargest) + "/saw",
                SizeName(kLargest).c_str(), "saw", "thin");
+    for (Size size : kExtraSizes)
+        for (NamedExtra e : kExtras)
+            PrintRatio(reporter, "fill/" + SizeName(size), "extra/" + SizeName(size) + "/" + e.name,
+                       SizeName(size).c_str(), e.name, "");
     benchmark::Shutdown();
     return 0;
 }
