@@ -68,14 +68,19 @@ export function draw() {
   }
 }
 
-// The canvas covers whole CSS pixels of the view from its top-left corner. A
-// view of fractional CSS size (a viewport of odd size at a fractional ratio,
-// as DevTools' device mode makes) would give the canvas a last device row or
-// column beyond the viewport's, and the pattern's border would not show.
+// The canvas covers whole device pixels of the view from its top-left
+// corner. A view of fractional size in device pixels (a viewport of odd size
+// at a fractional ratio, as DevTools' device mode makes) would give the
+// canvas a last device row or column beyond the viewport's, and the
+// pattern's border would not show. Whole CSS pixels would not do: at 1.25 a
+// canvas 131 CSS pixels high is 163.75 device pixels, and the browser
+// resamples the picture into them.
 function fitCanvas() {
   const rect = view.getBoundingClientRect();
-  canvas.style.width = Math.max(0, Math.floor(rect.width + 0.001)) + "px";
-  canvas.style.height = Math.max(0, Math.floor(rect.height + 0.001)) + "px";
+  const dpr = window.devicePixelRatio || 1;
+  const whole = (length) => Math.max(0, Math.floor(length * dpr + 0.001)) / dpr;
+  canvas.style.width = whole(rect.width) + "px";
+  canvas.style.height = whole(rect.height) + "px";
 }
 
 // The canvas's backing store is its size in device pixels. Where the browser
@@ -112,6 +117,7 @@ export function watchSize() {
   const watchRatio = () => {
     const query = matchMedia("(resolution: " + (window.devicePixelRatio || 1) + "dppx)");
     query.addEventListener("change", () => {
+      fitCanvas();
       if (!exactPixels) {
         const rect = canvas.getBoundingClientRect();
         const dpr = window.devicePixelRatio || 1;
