@@ -69,16 +69,17 @@ export function draw() {
 }
 
 // The canvas covers whole device pixels of the view from its top-left
-// corner. A view of fractional size in device pixels (a viewport of odd size
-// at a fractional ratio, as DevTools' device mode makes) would give the
-// canvas a last device row or column beyond the viewport's, and the
-// pattern's border would not show. Whole CSS pixels would not do: at 1.25 a
-// canvas 131 CSS pixels high is 163.75 device pixels, and the browser
-// resamples the picture into them.
+// corner: its whole CSS pixels, rounded to device pixels as the browsers round
+// a viewport. Whole CSS pixels alone would not do: at 1.25 a canvas 151 CSS
+// pixels high is 188.75 device pixels, and Firefox resamples the picture into
+// them. The view's own size in device pixels would not do either: in
+// DevTools' device mode a viewport of 401 CSS pixels at 1.25 shows 501 device
+// pixels but lays the page out 401.6 wide, and a canvas of 502 would lose its
+// last column, where the pattern's border is.
 function fitCanvas() {
   const rect = view.getBoundingClientRect();
   const dpr = window.devicePixelRatio || 1;
-  const whole = (length) => Math.max(0, Math.floor(length * dpr + 0.001)) / dpr;
+  const whole = (length) => Math.max(0, Math.round(Math.floor(length + 0.001) * dpr)) / dpr;
   canvas.style.width = whole(rect.width) + "px";
   canvas.style.height = whole(rect.height) + "px";
 }
