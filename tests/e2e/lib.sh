@@ -295,14 +295,21 @@ settings_with_lines() {
 # the program says anything of its own on standard error.
 full_screen_matches() {
   local case=$1 shoot=$2 size=$3 differing="" result="gives no screenshot" shot_size=""
-  local pattern=${case%%:*} lines=thin render_options=()
+  local pattern=${case%%:*} lines=thin render_options=() what
   [ "$case" != "${case%:thick}" ] && { lines=thick; render_options=(--thick-lines); }
-  "$render" --size "$size" "${render_options[@]}" "$pattern" "$work/expected.png"
   rm -rf "$work/run"
   mkdir "$work/run"
   settings_with_lines "$lines" >"$work/run/settings.dat"
-  start_quelvarin "$work/run" --fullscreen --pattern "$pattern"
-  local what="quelvarin --fullscreen --pattern $pattern ($lines lines)" deadline=$((SECONDS + 30))
+  if [ "${case#extra=}" != "$case" ]; then  # extra=NAME: quelvarin --extra NAME
+    "$render" --size "$size" "${case#extra=}" "$work/expected.png"
+    start_quelvarin "$work/run" --extra "${case#extra=}"
+    what="quelvarin --extra ${case#extra=}"
+  else
+    "$render" --size "$size" "${render_options[@]}" "$pattern" "$work/expected.png"
+    start_quelvarin "$work/run" --fullscreen --pattern "$pattern"
+    what="quelvarin --fullscreen --pattern $pattern ($lines lines)"
+  fi
+  local deadline=$((SECONDS + 30))
   while [ "$SECONDS" -lt "$deadline" ]; do
     kill -0 "$app_pid" 2>/dev/null || { cat "$work/stderr" >&2; fail "$what: quelvarin ended"; }
     rm -f "$work/shot"
