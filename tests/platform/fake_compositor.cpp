@@ -40,7 +40,7 @@ struct Surface {
 };
 
 struct OutputGlobal {
-    FakeCompositor::Output spec;
+    FakeCompositor::Output monitor;
     wl_global* global = nullptr;
     std::vector<wl_resource*> outputs;
     std::vector<std::pair<wl_resource*, wl_resource*>> xdgs;  // xdg_output, its wl_output
@@ -150,19 +150,19 @@ struct FakeCompositor::State {
     }
     static void SendOutput(OutputGlobal& output, wl_resource* resource)
     {
-        const auto& spec = output.spec;
+        const auto& monitor = output.monitor;
         wl_output_send_geometry(resource, 0, 0, 300, 200, WL_OUTPUT_SUBPIXEL_UNKNOWN, "Test", "Panel",
-                                spec.transform);
-        wl_output_send_mode(resource, WL_OUTPUT_MODE_CURRENT | WL_OUTPUT_MODE_PREFERRED, spec.modeWidth,
-                            spec.modeHeight, 60000);
+                                monitor.transform);
+        wl_output_send_mode(resource, WL_OUTPUT_MODE_CURRENT | WL_OUTPUT_MODE_PREFERRED, monitor.modeWidth,
+                            monitor.modeHeight, 60000);
         wl_output_send_scale(resource, 1);
-        if (wl_resource_get_version(resource) >= 4) wl_output_send_name(resource, spec.name.c_str());
+        if (wl_resource_get_version(resource) >= 4) wl_output_send_name(resource, monitor.name.c_str());
     }
     static void SendLogical(OutputGlobal& output, wl_resource* xdg)
     {
         zxdg_output_v1_send_logical_position(xdg, 0, 0);
-        zxdg_output_v1_send_logical_size(xdg, output.spec.logicalWidth, output.spec.logicalHeight);
-        zxdg_output_v1_send_name(xdg, output.spec.name.c_str());
+        zxdg_output_v1_send_logical_size(xdg, output.monitor.logicalWidth, output.monitor.logicalHeight);
+        zxdg_output_v1_send_name(xdg, output.monitor.name.c_str());
     }
     static void OutputGone(wl_resource* resource)
     {
@@ -178,10 +178,10 @@ struct FakeCompositor::State {
         SendOutput(*output, resource);
         wl_output_send_done(resource);
     }
-    void Plug(const Output& spec)
+    void Plug(const Output& monitor)
     {
         auto output = std::make_unique<OutputGlobal>();
-        output->spec = spec;
+        output->monitor = monitor;
         output->global = wl_global_create(display, &wl_output_interface, 4, output.get(), BindOutput);
         outputs.push_back(std::move(output));
     }
@@ -463,8 +463,8 @@ void FakeCompositor::ChangeOutput(const Output& changed)
     State& s = *state_;
     s.Run([&s, &changed] {
         for (const auto& output : s.outputs) {
-            if (output->spec.name != changed.name) continue;
-            output->spec = changed;
+            if (output->monitor.name != changed.name) continue;
+            output->monitor = changed;
             for (wl_resource* resource : output->outputs) State::SendOutput(*output, resource);
             for (const auto& [xdg, wlOutput] : output->xdgs) State::SendLogical(*output, xdg);
             for (wl_resource* resource : output->outputs) wl_output_send_done(resource);
@@ -483,7 +483,7 @@ void FakeCompositor::RemoveOutput(const std::string& name)
     State& s = *state_;
     s.Run([&s, &name] {
         for (auto it = s.outputs.begin(); it != s.outputs.end(); ++it) {
-            if ((*it)->spec.name != name) continue;
+            if ((*it)->monitor.name != name) continue;
             // Clients are told at once; the global itself stays until the
             // compositor ends, as they may still bind it meanwhile.
             wl_global_remove((*it)->global);
@@ -491,7 +491,7 @@ void FakeCompositor::RemoveOutput(const std::string& name)
             for (const auto& [xdg, wlOutput] : (*it)->xdgs) wl_resource_set_user_data(xdg, nullptr);
             (*it)->outputs.clear();
             (*it)->xdgs.clear();
-            (*it)->spec.name.clear();
+            (*it)->monitor.name.clear();
         }
     });
 }
