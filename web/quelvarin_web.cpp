@@ -211,10 +211,19 @@ EMSCRIPTEN_KEEPALIVE int quelvarin_load_settings(const std::uint8_t* bytes, int 
     return 1;
 }
 
-// Back to the values the program starts with.
+// The stored fields back to the values the program starts with, before
+// stored bytes are read. The channel switches and the low-colour state are
+// never stored: they stay as this page has them, so that settings another
+// tab stored do not switch this tab's channels back on.
 EMSCRIPTEN_KEEPALIVE void quelvarin_reset_settings()
 {
-    render::Settings() = DisplaySettings{};
+    DisplaySettings& s = render::Settings();
+    DisplaySettings fresh;
+    fresh.redMask = s.redMask;
+    fresh.greenMask = s.greenMask;
+    fresh.blueMask = s.blueMask;
+    fresh.lowColour = s.lowColour;
+    s = fresh;
 }
 
 // The bytes of settings.dat for the current state, as the desktop program

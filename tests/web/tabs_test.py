@@ -58,6 +58,9 @@ def main():
                 b = a.open_tab(url)
                 try:
                     b.wait_for("document.documentElement.dataset.drawn === '1'")
+                    # B's red channel off: channels are never stored, and what
+                    # A stores leaves them as B has them.
+                    b.press("KeyR", "r", 0x52)
                     change(a)
                     try:
                         b.wait_for(f"document.querySelector('[data-image=\"{shown}\"]')"
@@ -66,6 +69,8 @@ def main():
                         pass
                     check(f"{label}: tab B shows it ({shown} pressed: {pressed(b, shown)})",
                           pressed(b, shown) == "true")
+                    check(f"{label}: tab B's red channel stays off (pressed: {pressed(b, '12_red')})",
+                          pressed(b, "12_red") == "false")
                     b.press(*key)
                     # A's copy of the storage follows B's writes a moment later.
                     text = base64.b64encode(expected).decode()
