@@ -65,7 +65,7 @@ CAPTURE = """(async () => {
 })()"""
 
 
-class Firefox:
+class Firefox(webpage.PageScript):
     """Starts headless Firefox on a fresh profile at the given ratio."""
 
     def __init__(self, ratio="1"):
@@ -154,21 +154,6 @@ class Firefox:
 
     def navigate(self, url):
         self.call("browsingContext.navigate", context=self.context, url=url, wait="complete")
-
-    def wait_for(self, expression, timeout=30):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            try:
-                if self.evaluate(expression):
-                    return
-            except RuntimeError:
-                pass
-            time.sleep(0.05)
-        raise RuntimeError(f"timed out waiting for {expression}")
-
-    def store_settings(self, data):
-        text = base64.b64encode(data).decode()
-        self.evaluate(f"localStorage.setItem({json.dumps(webpage.STORAGE_KEY)}, {json.dumps(text)})")
 
     def capture(self, path):
         """A PNG of the whole viewport in device pixels; gives its size."""

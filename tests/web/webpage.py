@@ -77,7 +77,27 @@ def free_port():
         return s.getsockname()[1]
 
 
-class Browser:
+class PageScript:
+    """What a driven browser does through its `evaluate` of script in the
+    page, whichever browser it is."""
+
+    def wait_for(self, expression, timeout=30):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            try:
+                if self.evaluate(expression):
+                    return
+            except RuntimeError:
+                pass
+            time.sleep(0.05)
+        raise RuntimeError(f"timed out waiting for {expression}")
+
+    def store_settings(self, data):
+        text = base64.b64encode(data).decode() if isinstance(data, bytes) else data
+        self.evaluate(f"localStorage.setItem({json.dumps(STORAGE_KEY)}, {json.dumps(text)})")
+
+
+class Browser(PageScript):
     """Headless Chromium driven through the DevTools protocol, one page."""
 
     def __init__(self, user_data_dir, scale=1, width=800, height=600):
@@ -135,17 +155,6 @@ class Browser:
     def navigate(self, url):
         self.call("Page.navigate", url=url)
 
-    def wait_for(self, expression, timeout=30):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            try:
-                if self.evaluate(expression):
-                    return
-            except RuntimeError:
-                pass
-            time.sleep(0.05)
-        raise RuntimeError(f"timed out waiting for {expression}")
-
     def press(self, code, key, vk, text=None, modifiers=0):
         """One key, pressed and released, as a keyboard sends it: a key that
         types `text` sends it with the key press. `modifiers` as the protocol
@@ -161,10 +170,6 @@ class Browser:
     def stored_settings(self):
         value = self.evaluate(f"localStorage.getItem({json.dumps(STORAGE_KEY)})")
         return None if value is None else base64.b64decode(value)
-
-    def store_settings(self, data):
-        text = base64.b64encode(data).decode() if isinstance(data, bytes) else data
-        self.evaluate(f"localStorage.setItem({json.dumps(STORAGE_KEY)}, {json.dumps(text)})")
 
     def errors(self):
         """Uncaught exceptions and console errors seen so far."""
