@@ -20,13 +20,14 @@ constexpr NamedExtra kExtras[] = {
 constexpr const char* kColourNames[kSolidColourCount] = {"white", "red",   "green",
                                                          "blue",  "black", "grey"};
 
-template <class Table>
-std::string Joined(const Table& names)
+// The names of a table's entries, separated by spaces.
+template <class Table, class Name>
+std::string Joined(const Table& table, Name name)
 {
     std::string joined;
-    for (const char* name : names) {
+    for (const auto& entry : table) {
         if (!joined.empty()) joined += ' ';
-        joined += name;
+        joined += name(entry);
     }
     return joined;
 }
@@ -43,12 +44,7 @@ std::optional<Extra> ParseExtraName(std::string_view text)
 
 std::string ExtraNames()
 {
-    std::string names;
-    for (const NamedExtra& e : kExtras) {
-        if (!names.empty()) names += ' ';
-        names += e.name;
-    }
-    return names;
+    return Joined(kExtras, [](const NamedExtra& e) { return e.name; });
 }
 
 std::optional<int> ParseSolidColour(std::string_view text)
@@ -64,6 +60,9 @@ std::optional<int> ParseSolidColour(std::string_view text)
     return number - 1;
 }
 
-std::string SolidColourNames() { return Joined(kColourNames); }
+std::string SolidColourNames()
+{
+    return Joined(kColourNames, [](const char* name) { return name; });
+}
 
 }  // namespace render
