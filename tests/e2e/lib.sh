@@ -33,6 +33,9 @@ e2e_cleanup() {
     chmod -R u+rwx "$work" 2>/dev/null || true
     rm -rf "$work"
   fi
+  # A script that ends without `exit` ends with the status of its EXIT
+  # trap's last command: the cleaning up never decides a test's result.
+  return 0
 }
 
 e2e_begin() {
