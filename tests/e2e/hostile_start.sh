@@ -568,7 +568,7 @@ row unreadable-file-argument \
 lone_display() {
   local dir="$work/lone" try display
   xvfb=""
-  trap '[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null' EXIT
+  trap '[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true' EXIT
   mkdir -p "$dir"
   grid_settings >"$dir/settings.dat"
   for try in $(seq 30); do

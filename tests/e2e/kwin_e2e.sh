@@ -48,7 +48,7 @@ export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME"
 
 kwin_pid=""
-trap '[ -n "$kwin_pid" ] && kill "$kwin_pid" 2>/dev/null; e2e_cleanup' EXIT
+trap '[ -n "$kwin_pid" ] && kill "$kwin_pid" 2>/dev/null || true; e2e_cleanup' EXIT
 
 socket="quelvarin-kwin-$$"
 mkdir "$work/bin"

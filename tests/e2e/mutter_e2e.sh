@@ -49,7 +49,7 @@ printf "[org/gnome/mutter]\nexperimental-features=['scale-monitor-framebuffer']\
   >"$XDG_CONFIG_HOME/glib-2.0/settings/keyfile"
 
 pids=()
-trap 'for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done; e2e_cleanup' EXIT
+trap 'for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; e2e_cleanup' EXIT
 
 has_name() {
   dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \

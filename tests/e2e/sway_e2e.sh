@@ -31,7 +31,7 @@ export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME"
 
 sway_pid=""
-trap '[ -n "$sway_pid" ] && kill "$sway_pid" 2>/dev/null; e2e_cleanup' EXIT
+trap '[ -n "$sway_pid" ] && kill "$sway_pid" 2>/dev/null || true; e2e_cleanup' EXIT
 
 # One output, no bar, no X server.
 printf 'output HEADLESS-1 mode %s scale %s\nxwayland disable\n' "$size" "$scale" >"$work/sway.config"

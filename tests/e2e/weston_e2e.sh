@@ -29,7 +29,7 @@ e2e_begin  # XDG_RUNTIME_DIR: a fresh folder of mode 0700
 unset DISPLAY
 
 weston_pid=""
-trap '[ -n "$weston_pid" ] && kill "$weston_pid" 2>/dev/null; e2e_cleanup' EXIT
+trap '[ -n "$weston_pid" ] && kill "$weston_pid" 2>/dev/null || true; e2e_cleanup' EXIT
 
 # The socket name is the test's own, so tests run side by side.
 socket="quelvarin-test-$$"
