@@ -3,6 +3,7 @@
 #include "app/app_title.h"
 #include "app/dialogs/dialogs.h"
 #include "app/extra_wnd.h"
+#include "app/first_shown.h"
 #include "app/main_frame.h"
 #include "app/program_icon.h"
 #include "app/quelvarin_view.h"
@@ -98,10 +99,14 @@ CQuelvarinApp::Start CQuelvarinApp::InitInstance(const StartOptions& options)
     frame_->show();
     CMainFrame* frame = frame_.get();
     sessionEnd_ = std::make_unique<SessionEnd>([frame] { frame->close(); }, save);
+    // Full screen opens once the main window is on the screen. A compositor
+    // that stacks and focuses windows in the order they first show (mutter)
+    // would otherwise put a main window that was slower to draw above it,
+    // with the keyboard.
     if (options.everyScreen) {
-        frame_->view()->OpenFullScreenOnEveryMonitor();
+        WhenFirstShown(*frame_, [frame] { frame->view()->OpenFullScreenOnEveryMonitor(); });
     } else if (options.fullScreen) {
-        frame_->view()->OpenFullScreen();
+        WhenFirstShown(*frame_, [frame] { frame->view()->OpenFullScreen(); });
     }
     return Start::Run;
 }

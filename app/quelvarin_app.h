@@ -29,8 +29,9 @@ public:
 
     // Finds the monitor, loads the settings file, asks a first run's user to
     // agree, checks a file named on the command line, opens the main window
-    // and, when asked, the full-screen window. With --extra it opens only
-    // the extra's full-screen window, and touches no settings file.
+    // and, when asked, the full-screen window once the main window shows.
+    // With --extra it opens only the extra's full-screen window, and touches
+    // no settings file.
     Start InitInstance(const StartOptions& options);
 
     CMainFrame* mainFrame() const { return frame_.get(); }

@@ -201,8 +201,8 @@ void TestStartUp::screenByNumberOrName()
     QCOMPARE(frame->frameGeometry().topLeft() - expected->geometry().topLeft(), frameAt);
 
     // The full-screen window covers the same monitor.
+    QTRY_COMPARE(testing_support::FullScreenWindows().size(), 1);
     const QList<CFullScreenWnd*> full = testing_support::FullScreenWindows();
-    QCOMPARE(full.size(), 1);
     QCOMPARE(full[0]->screen()->name(), screen);
     QCOMPARE(full[0]->geometry(), expected->geometry());
     full[0]->close();
@@ -249,9 +249,9 @@ void TestStartUp::fullScreenOnEveryMonitor()
     CMainFrame* frame = theApp.mainFrame();
 
     // One window on each monitor, each over the whole of it at its own
-    // device size and scale.
+    // device size and scale, once the main window shows.
+    QTRY_COMPARE(testing_support::FullScreenWindows().size(), QGuiApplication::screens().size());
     const QList<CFullScreenWnd*> full = testing_support::FullScreenWindows();
-    QCOMPARE(full.size(), QGuiApplication::screens().size());
     QSet<QScreen*> covered;
     for (CFullScreenWnd* window : full) {
         QVERIFY(QTest::qWaitForWindowExposed(window));

@@ -1,0 +1,17 @@
+// Waiting for a window's first picture.
+#pragma once
+
+#include <functional>
+
+class QWidget;
+
+namespace app {
+
+// Runs `then` from the event loop once `widget`, which has been shown, has
+// had its window exposed and its first picture drawn: at once (queued) when
+// that has happened already. A window opened from `then` reaches the window
+// system after the first one's picture, so a compositor that stacks and
+// focuses windows in the order they first show puts it above the first.
+void WhenFirstShown(QWidget& widget, std::function<void()> then);
+
+}  // namespace app
