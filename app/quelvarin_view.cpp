@@ -2,6 +2,7 @@
 
 #include "app/command_ids.h"
 #include "app/dialogs/dialogs.h"
+#include "app/first_shown.h"
 #include "app/full_screen_wnd.h"
 #include "app/key_table.h"
 #include "app/platform/device_pixel_layer.h"
@@ -16,6 +17,8 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace app {
 namespace {
@@ -118,33 +121,46 @@ void CQuelvarinView::OnCommand(int id)
 
 void CQuelvarinView::OpenFullScreen()
 {
-    OpenFullScreenOn({window()->screen()});
+    OpenFullScreenOn({window()->screen()}, {});
 }
 
 void CQuelvarinView::OpenFullScreenOnEveryMonitor()
 {
     // The monitor of the main window comes last, so that its full-screen
     // window has the keyboard.
-    QList<QScreen*> screens = QGuiApplication::screens();
-    if (screens.removeOne(window()->screen())) screens.append(window()->screen());
-    OpenFullScreenOn(screens);
+    QList<QPointer<QScreen>> screens;
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen != window()->screen()) screens.append(screen);
+    screens.append(window()->screen());
+    OpenFullScreenOn(screens, {});
 }
 
-void CQuelvarinView::OpenFullScreenOn(const QList<QScreen*>& screens)
+void CQuelvarinView::OpenFullScreenOn(QList<QPointer<QScreen>> screens, QList<QPointer<CFullScreenWnd>> group)
 {
-    QList<CFullScreenWnd*> group;
-    for (QScreen* screen : screens) {
-        CFullScreenWnd* fullScreen = CFullScreenWnd::Open(screen);
-        connect(fullScreen, &CFullScreenWnd::settingsChanged, this, &CQuelvarinView::settingsChanged);
-        // What changed in full screen shows here once the window has gone.
-        connect(fullScreen, &CFullScreenWnd::closed, this, &CQuelvarinView::Repaint);
-        for (CFullScreenWnd* other : group) {
-            connect(fullScreen, &CFullScreenWnd::settingsChanged, other, &CFullScreenWnd::RedrawPattern);
-            connect(other, &CFullScreenWnd::settingsChanged, fullScreen, &CFullScreenWnd::RedrawPattern);
-            connect(fullScreen, &CFullScreenWnd::closed, other, &QWidget::close);
-            connect(other, &CFullScreenWnd::closed, fullScreen, &QWidget::close);
-        }
-        group.append(fullScreen);
+    // A monitor unplugged meanwhile is left out; a group that has closed
+    // meanwhile opens no more.
+    while (!screens.isEmpty() && screens.first() == nullptr) screens.removeFirst();
+    const bool closed = std::any_of(group.begin(), group.end(),
+                                    [](const auto& other) { return other == nullptr || !other->isVisible(); });
+    if (screens.isEmpty() || closed) return;
+
+    CFullScreenWnd* fullScreen = CFullScreenWnd::Open(screens.takeFirst());
+    connect(fullScreen, &CFullScreenWnd::settingsChanged, this, &CQuelvarinView::settingsChanged);
+    // What changed in full screen shows here once the window has gone.
+    connect(fullScreen, &CFullScreenWnd::closed, this, &CQuelvarinView::Repaint);
+    for (CFullScreenWnd* other : group) {
+        connect(fullScreen, &CFullScreenWnd::settingsChanged, other, &CFullScreenWnd::RedrawPattern);
+        connect(other, &CFullScreenWnd::settingsChanged, fullScreen, &CFullScreenWnd::RedrawPattern);
+        connect(fullScreen, &CFullScreenWnd::closed, other, &QWidget::close);
+        connect(other, &CFullScreenWnd::closed, fullScreen, &QWidget::close);
+    }
+    group.append(fullScreen);
+    // A compositor that stacks and focuses windows in the order they first
+    // show gives the keyboard to the last.
+    if (!screens.isEmpty()) {
+        WhenFirstShown(*fullScreen, [self = QPointer(this), screens, group] {
+            if (self != nullptr) self->OpenFullScreenOn(screens, group);
+        });
     }
 }
 

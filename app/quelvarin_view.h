@@ -6,12 +6,15 @@
 #include "app/canvas_buffer.h"
 #include "app/pattern_window.h"
 
+#include <QPointer>
+#include <QScreen>
+
 #include <functional>
 #include <memory>
 
-class QScreen;
-
 namespace app {
+
+class CFullScreenWnd;
 
 class CQuelvarinView : public PatternWindow {
     Q_OBJECT
@@ -32,8 +35,10 @@ public:
 
     // Opens a new full-screen window over the monitor showing the view.
     void OpenFullScreen();
-    // Opens one full-screen window over each monitor. A key in any of them
-    // changes the settings all of them show; when one closes, all close.
+    // Opens one full-screen window over each monitor, each once the one
+    // before has shown, so that the last, on the monitor of the main window,
+    // ends up with the keyboard. A key in any of them changes the settings
+    // all of them show; when one closes, all close.
     void OpenFullScreenOnEveryMonitor();
 
     const CanvasBuffer& buffer() const { return buffer_; }
@@ -57,9 +62,10 @@ private:
     // Shows the view through the device-pixel layer; false where there is
     // none.
     bool PaintThroughLayer(int paletteSize, gdi::Pixel background, bool pattern);
-    // The full-screen windows over `screens`, acting as one; the keyboard
-    // goes to the last.
-    void OpenFullScreenOn(const QList<QScreen*>& screens);
+    // The full-screen windows over `screens`, acting as one with those of
+    // `group` already open: one over the first now, the next once it has
+    // shown.
+    void OpenFullScreenOn(QList<QPointer<QScreen>> screens, QList<QPointer<CFullScreenWnd>> group);
 
     DepthProbe depthProbe_;
     CanvasBuffer buffer_;
