@@ -6,8 +6,10 @@
 #include "app/canvas_buffer.h"
 #include "app/command_line.h"
 #include "app/extra_wnd.h"
+#include "app/full_screen_wnd.h"
 #include "app/main_frame.h"
 #include "app/quelvarin_app.h"
+#include "app/quelvarin_view.h"
 #include "app/dialogs/welcome_dialog.h"
 #include "app/screen_metrics.h"
 #include "modal_dialogs.h"
@@ -21,6 +23,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
@@ -49,6 +52,33 @@ QStringList IconColours(const QLabel* label)
 }
 
 const QStringList kIconColours{"#ffffff", "#00ff00", "#000000", "#ff0000", "#ff0000"};
+
+// As each full-screen window shows: whether every window of ours shown
+// before it (the main window, the full-screen windows opened earlier) had
+// drawn its first picture. A compositor that stacks windows in the order
+// their first pictures come would put one shown earlier but drawn later
+// above it.
+class ShowOrder : public QObject {
+public:
+    ShowOrder() { qApp->installEventFilter(this); }
+    ~ShowOrder() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* window = qobject_cast<CFullScreenWnd*>(watched);
+        if (event->type() != QEvent::Show || window == nullptr) return false;
+        bool drawn = false;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* frame = qobject_cast<CMainFrame*>(top)) drawn = frame->view()->paintCount() > 0;
+        for (CFullScreenWnd* before : shown_) drawn = drawn && before != nullptr && before->paintCount() > 0;
+        afterTheOthersDrew.append(drawn);
+        shown_.append(window);
+        return false;
+    }
+    QList<bool> afterTheOthersDrew;
+
+private:
+    QList<QPointer<CFullScreenWnd>> shown_;
+};
 
 // The options main() starts the program with for this command line.
 StartOptions OptionsOf(QStringList arguments)
@@ -193,6 +223,7 @@ void TestStartUp::screenByNumberOrName()
     StartOptions options;
     options.screen = option.toStdString();
     options.fullScreen = true;
+    ShowOrder order;
     CQuelvarinApp theApp;
     QCOMPARE(theApp.InitInstance(options), CQuelvarinApp::Start::Run);
     CMainFrame* frame = theApp.mainFrame();
@@ -200,8 +231,10 @@ void TestStartUp::screenByNumberOrName()
     QCOMPARE(frame->screen()->name(), screen);
     QCOMPARE(frame->frameGeometry().topLeft() - expected->geometry().topLeft(), frameAt);
 
-    // The full-screen window covers the same monitor.
+    // The full-screen window covers the same monitor. It showed once the
+    // main window had drawn.
     QTRY_COMPARE(testing_support::FullScreenWindows().size(), 1);
+    QCOMPARE(order.afterTheOthersDrew, QList<bool>{true});
     const QList<CFullScreenWnd*> full = testing_support::FullScreenWindows();
     QCOMPARE(full[0]->screen()->name(), screen);
     QCOMPARE(full[0]->geometry(), expected->geometry());
@@ -243,14 +276,17 @@ void TestStartUp::fullScreenOnEveryMonitor()
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write(testing_support::kGridFile), testing_support::kGridFile.size());
     }
+    ShowOrder order;
     CQuelvarinApp theApp;
     QCOMPARE(theApp.InitInstance(OptionsOf({"--screen", "all", "--fullscreen", "--pattern", "testcard"})),
              CQuelvarinApp::Start::Run);
     CMainFrame* frame = theApp.mainFrame();
 
     // One window on each monitor, each over the whole of it at its own
-    // device size and scale, once the main window shows.
+    // device size and scale. Each showed once the main window and the ones
+    // before it had drawn.
     QTRY_COMPARE(testing_support::FullScreenWindows().size(), QGuiApplication::screens().size());
+    QCOMPARE(order.afterTheOthersDrew, QList<bool>(QGuiApplication::screens().size(), true));
     const QList<CFullScreenWnd*> full = testing_support::FullScreenWindows();
     QSet<QScreen*> covered;
     for (CFullScreenWnd* window : full) {
