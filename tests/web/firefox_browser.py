@@ -111,18 +111,10 @@ class Firefox(webpage.PageScript):
                     raise RuntimeError(f"Firefox did not offer its WebDriver BiDi port:\n{said}")
                 time.sleep(0.1)
 
-    def call(self, method, **params):
-        self.next_id += 1
-        ident = self.next_id
-        self.loop.run_until_complete(
-            self.socket.send(json.dumps({"id": ident, "method": method, "params": params})))
-        while True:
-            message = json.loads(self.loop.run_until_complete(asyncio.wait_for(self.socket.recv(), 60)))
-            if message.get("id") == ident:
-                if message.get("type") == "error":
-                    raise RuntimeError(f"{method}: {message.get('error')}: {message.get('message')}")
-                return message.get("result", {})
-            self.events.append(message)
+    def error_in(self, message):
+        if message.get("type") != "error":
+            return None
+        return f"{message.get('error')}: {message.get('message')}"
 
     def _evaluate(self, context, expression):
         # The value comes back as JSON text: BiDi's own serialisation of

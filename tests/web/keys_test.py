@@ -57,12 +57,6 @@ HELD_KEY = """new Promise((done) => {
 })"""
 
 
-def pressed(browser, image):
-    """Whether the toolbar button with that image shows pressed."""
-    return browser.evaluate(
-        f"document.querySelector('#toolbar [data-image=\"{image}\"]').getAttribute('aria-pressed')")
-
-
 def main():
     check = webpage.Checks()
 
@@ -81,7 +75,7 @@ def main():
             check("agreeing stores the first run's settings", first_run is not None and first_run[:4] == b"\x01\0\0\0")
             for key in KEYS:
                 browser.press(*key)
-            check("the Red button is up after R", pressed(browser, "12_red") == "false")
+            check("the Red button is up after R", browser.pressed("12_red") == "false")
             stored = browser.stored_settings()
             check(f"stored bytes equal the desktop program's ({stored!r})", stored == EXPECTED)
             draws = browser.evaluate(HELD_KEY)
@@ -104,7 +98,7 @@ def main():
             check("F opens full screen on the view",
                   browser.evaluate("document.fullscreenElement && document.fullscreenElement.id") == "view")
             browser.press("KeyG", "g", 0x47, "g")
-            check("G acts in full screen", pressed(browser, "13_green") == "false")
+            check("G acts in full screen", browser.pressed("13_green") == "false")
             browser.press("Space", " ", 0x20, " ")
             browser.wait_for("document.fullscreenElement === null", timeout=10)
             check("Space closes full screen", browser.evaluate("document.fullscreenElement") is None)

@@ -37,12 +37,6 @@ ROWS = [
 ]
 
 
-def pressed(tab, image):
-    """Whether the toolbar button with that image shows pressed."""
-    return tab.evaluate(
-        f"document.querySelector('[data-image=\"{image}\"]').getAttribute('aria-pressed')")
-
-
 def main():
     check = webpage.Checks()
     with webpage.serve(sys.argv[1]) as url, webpage.profile() as user_data:
@@ -67,10 +61,10 @@ def main():
                                    ".getAttribute('aria-pressed') === 'true'", timeout=5)
                     except RuntimeError:
                         pass
-                    check(f"{label}: tab B shows it ({shown} pressed: {pressed(b, shown)})",
-                          pressed(b, shown) == "true")
-                    check(f"{label}: tab B's red channel stays off (pressed: {pressed(b, '12_red')})",
-                          pressed(b, "12_red") == "false")
+                    check(f"{label}: tab B shows it ({shown} pressed: {b.pressed(shown)})",
+                          b.pressed(shown) == "true")
+                    check(f"{label}: tab B's red channel stays off (pressed: {b.pressed('12_red')})",
+                          b.pressed("12_red") == "false")
                     b.press(*key)
                     # A's copy of the storage follows B's writes a moment later.
                     text = base64.b64encode(expected).decode()

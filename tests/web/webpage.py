@@ -81,6 +81,23 @@ class PageScript:
     """What a driven browser does through its `evaluate` of script in the
     page, whichever browser it is."""
 
+    def call(self, method, **params):
+        """One command of the browser's protocol, JSON over the socket; the
+        events that come before its answer are kept in `events`. Each
+        browser's `error_in` finds the error in an answer, or None."""
+        self.next_id += 1
+        ident = self.next_id
+        self.loop.run_until_complete(
+            self.socket.send(json.dumps({"id": ident, "method": method, "params": params})))
+        while True:
+            message = json.loads(self.loop.run_until_complete(asyncio.wait_for(self.socket.recv(), 60)))
+            if message.get("id") == ident:
+                error = self.error_in(message)
+                if error is not None:
+                    raise RuntimeError(f"{method}: {error}")
+                return message.get("result", {})
+            self.events.append(message)
+
     def wait_for(self, expression, timeout=30):
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
@@ -95,6 +112,11 @@ class PageScript:
     def store_settings(self, data):
         text = base64.b64encode(data).decode() if isinstance(data, bytes) else data
         self.evaluate(f"localStorage.setItem({json.dumps(STORAGE_KEY)}, {json.dumps(text)})")
+
+    def pressed(self, image):
+        """Whether the toolbar button with that image shows pressed."""
+        return self.evaluate(
+            f"document.querySelector('#toolbar [data-image=\"{image}\"]').getAttribute('aria-pressed')")
 
 
 class Browser(PageScript):
@@ -132,18 +154,8 @@ class Browser(PageScript):
         self.call("Page.enable")
         self.call("Log.enable")
 
-    def call(self, method, **params):
-        self.next_id += 1
-        ident = self.next_id
-        self.loop.run_until_complete(
-            self.socket.send(json.dumps({"id": ident, "method": method, "params": params})))
-        while True:
-            message = json.loads(self.loop.run_until_complete(asyncio.wait_for(self.socket.recv(), 60)))
-            if message.get("id") == ident:
-                if "error" in message:
-                    raise RuntimeError(f"{method}: {message['error']}")
-                return message.get("result", {})
-            self.events.append(message)
+    def error_in(self, message):
+        return message.get("error")
 
     def evaluate(self, expression):
         result = self.call("Runtime.evaluate", expression=expression, returnByValue=True,
@@ -210,7 +222,7 @@ class Browser(PageScript):
             self.process.wait()
 
 
-class Tab:
+class Tab(PageScript):
     """Another page of a Browser: the same calls, over its own connection."""
 
     def __init__(self, loop, socket_url):
@@ -221,10 +233,9 @@ class Tab:
         self.call("Runtime.enable")
         self.call("Page.enable")
 
-    call = Browser.call
+    error_in = Browser.error_in
     evaluate = Browser.evaluate
     navigate = Browser.navigate
-    wait_for = Browser.wait_for
     press = Browser.press
     stored_settings = Browser.stored_settings
     errors = Browser.errors
