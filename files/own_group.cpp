@@ -74,11 +74,49 @@ bool PrimaryMembersAreTheUser(gid_t group, uid_t user, bool& any)
     return alone;
 }
 
+// Whether every member that the group database's entries with the id
+// `group` list is the user: there may be several such entries (groupadd -o
+// makes them), and the system gives a user the id of each one it is listed
+// in. `any` is set when one lists the user.
+bool ListedMembersAreTheUser(gid_t group, uid_t user, bool& any)
+{
+    std::vector<char> buffer(kFirstBuffer);
+    bool alone = true;
+    ::setgrent();
+    for (;;) {
+        struct group entry {};
+        struct group* result = nullptr;
+        const int error = ::getgrent_r(&entry, buffer.data(), buffer.size(), &result);
+        if (error == ERANGE && buffer.size() < kLargestBuffer) {
+            buffer.resize(buffer.size() * 2);  // the same entry again, with room for it
+            continue;
+        }
+        if (error != 0 || result == nullptr) {
+            // ENOENT is the end of the list; anything else leaves it unread.
+            if (error != 0 && error != ENOENT) alone = false;
+            break;
+        }
+        if (entry.gr_gid != group) continue;
+        for (char** member = entry.gr_mem; member != nullptr && *member != nullptr; ++member) {
+            if (!IsTheUser(*member, user)) {
+                alone = false;
+                break;
+            }
+            any = true;
+        }
+        if (!alone) break;
+    }
+    ::endgrent();
+    return alone;
+}
+
 }  // namespace
 
 bool IsUsersOwnGroup(gid_t group)
 {
     const uid_t user = ::geteuid();
+    // The entry the system gives for the id, which may come from a database
+    // that does not list all of its entries, and every entry listed.
     struct group entry {};
     std::vector<char> buffer;
     if (!LookUp(entry, buffer, [group](struct group* e, char* b, std::size_t s, struct group** r) {
@@ -91,7 +129,7 @@ bool IsUsersOwnGroup(gid_t group)
         if (!IsTheUser(*member, user)) return false;
         any = true;
     }
-    return PrimaryMembersAreTheUser(group, user, any) && any;
+    return ListedMembersAreTheUser(group, user, any) && PrimaryMembersAreTheUser(group, user, any) && any;
 }
 
 }  // namespace files
