@@ -61,11 +61,15 @@ CQuelvarinApp::Start CQuelvarinApp::InitInstance(const StartOptions& options)
     const std::filesystem::path settingsFile = SettingsFilePath(options.userSettings);
     const settings::Folder folder = options.userSettings ? settings::Folder::Own : settings::Folder::Any;
     std::string unreadable;
-    const SettingsFound found = LoadSettingsFile(settingsFile, folder, &unreadable);
+    std::optional<settings::DamagedFile> damaged;
+    const SettingsFound found = LoadSettingsFile(settingsFile, folder, &unreadable, &damaged);
     // A settings file that another user may have laid out for the program is
     // neither read nor written. One that cannot be read is kept as it is:
-    // the user's settings may be in it.
-    std::function<void()> save = [settingsFile, folder] { SaveSettingsFile(settingsFile, folder); };
+    // the user's settings may be in it. One that could not be decoded is
+    // kept beside before the first save over it.
+    std::function<void()> save = [settingsFile, folder, damaged] {
+        SaveSettingsFile(settingsFile, folder, damaged ? &*damaged : nullptr);
+    };
     if (found == SettingsFound::Refused) save = [] {};
     if (found == SettingsFound::Unreadable) {
         save = [unreadable] {
@@ -128,13 +132,21 @@ std::filesystem::path SettingsFilePath(bool userSettings)
     return config / "quelvarin" / settings::kSettingsFileName;
 }
 
-SettingsFound LoadSettingsFile(const std::filesystem::path& file, settings::Folder folder, std::string* why)
+SettingsFound LoadSettingsFile(const std::filesystem::path& file, settings::Folder folder, std::string* why,
+                               std::optional<settings::DamagedFile>* damaged)
 {
     const settings::LoadResult result = settings::LoadSettings(file, render::Settings(), folder);
     switch (result.status) {
     case settings::LoadResult::Status::Loaded: return SettingsFound::Yes;
     case settings::LoadResult::Status::Damaged:
-        std::fprintf(stderr, "quelvarin: %s\n", messages::Printable(result.message).c_str());
+        if (result.damaged && !result.damaged->keptAs.empty()) {
+            std::fprintf(stderr, "quelvarin: %s; what was good is used, and the file will be kept as %s before the settings are saved\n",
+                         messages::Printable(result.message).c_str(), messages::Printable(result.damaged->keptAs).c_str());
+        } else {
+            std::fprintf(stderr, "quelvarin: %s; what was good is used, and as every name to keep the file beside is taken, the settings will not be saved over it\n",
+                         messages::Printable(result.message).c_str());
+        }
+        if (damaged != nullptr) *damaged = result.damaged;
         return SettingsFound::Yes;
     case settings::LoadResult::Status::Refused:
         std::fprintf(stderr, "quelvarin: the settings are neither read nor saved: %s\n",
@@ -150,9 +162,16 @@ SettingsFound LoadSettingsFile(const std::filesystem::path& file, settings::Fold
     return SettingsFound::No;
 }
 
-void SaveSettingsFile(const std::filesystem::path& file, settings::Folder folder)
+void SaveSettingsFile(const std::filesystem::path& file, settings::Folder folder,
+                      const settings::DamagedFile* damaged)
 {
-    const settings::SaveResult result = settings::SaveSettings(file, render::Settings(), folder);
+    const settings::SaveResult result = settings::SaveSettings(file, render::Settings(), folder, damaged);
+    // The start-up line named where the damaged file would be kept; another
+    // file may have taken that name since.
+    if (!result.keptAs.empty() && result.keptAs != damaged->keptAs) {
+        std::fprintf(stderr, "quelvarin: the damaged settings file was kept as %s\n",
+                     messages::Printable(result.keptAs).c_str());
+    }
     switch (result.status) {
     case settings::SaveResult::Status::Saved: break;
     case settings::SaveResult::Status::NotYetOnDisk:

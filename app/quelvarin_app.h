@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace app {
 
@@ -58,10 +59,13 @@ enum class SettingsFound { Yes, No, Refused, Unreadable };
 // making missing folders on the way (mode 0700), and runs only when the main
 // window is closed (or the program is ended from outside: SessionEnd).
 // `folder` is Folder::Own for --user-settings. `why`, when given, is set to
-// the reason an unreadable file was not read.
+// the reason an unreadable file was not read. `damaged`, when given, is set
+// to a file that could not be decoded whole, which the save given it keeps
+// beside before it saves over it (the start-up line says where).
 SettingsFound LoadSettingsFile(const std::filesystem::path& file, settings::Folder folder,
-                               std::string* why = nullptr);
-void SaveSettingsFile(const std::filesystem::path& file, settings::Folder folder);
+                               std::string* why = nullptr, std::optional<settings::DamagedFile>* damaged = nullptr);
+void SaveSettingsFile(const std::filesystem::path& file, settings::Folder folder,
+                      const settings::DamagedFile* damaged = nullptr);
 
 // Why a file named on the command line cannot be opened for reading, or an
 // empty string when it can. Nothing is read from it.

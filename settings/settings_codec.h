@@ -11,6 +11,7 @@
 #include "render/display_settings.h"
 #include "settings/archive.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -18,6 +19,13 @@
 #include <vector>
 
 namespace settings {
+
+// The most bytes a settings file may have: 1 MiB. The program writes a few
+// hundred, and a caption the user types is at most 15 characters, so only a
+// file made to harm comes near it. A larger file, or larger stored bytes on
+// the page, is not read at all: nothing is allocated for it and nothing of it
+// is taken, as with a file that cannot be read.
+inline constexpr std::size_t kMaxSettingsSize = std::size_t{1} << 20;
 
 // The field that could not be read, and why.
 struct FieldError {

@@ -13,7 +13,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <vector>
 
 namespace settings {
@@ -106,6 +105,14 @@ LoadResult Unreadable(const std::string& path, int error)
     return {LoadResult::Status::Unreadable, path + " cannot be read: " + std::strerror(error)};
 }
 
+// The file is larger than any settings file may be: it is not read, and,
+// like an unreadable one, not saved over.
+LoadResult TooLarge(const std::string& path, std::uint64_t size)
+{
+    return {LoadResult::Status::Unreadable, path + " is too large for a settings file: " + std::to_string(size) +
+                                                " bytes, more than " + std::to_string(kMaxSettingsSize) + " (1 MiB)"};
+}
+
 SaveResult NotWritten(std::string reason)
 {
     return {SaveResult::Status::NotWritten, std::move(reason)};
@@ -143,8 +150,8 @@ LoadResult LoadSettings(const Path& file, render::DisplaySettings& settings, Fol
         return Unreadable(location.Path(), error);
     }
     if (!S_ISREG(status.st_mode)) return {LoadResult::Status::FirstRun, {}};
-    const std::uint64_t fileSize = std::min<std::uint64_t>(static_cast<std::uint64_t>(status.st_size),
-                                                           std::numeric_limits<std::size_t>::max());
+    const std::uint64_t fileSize = static_cast<std::uint64_t>(status.st_size);
+    if (fileSize > kMaxSettingsSize) return TooLarge(location.Path(), fileSize);
 
     // Read the start of the file; read further only while a field reaches
     // past what was read and could still end inside the file.
@@ -165,14 +172,18 @@ LoadResult LoadSettings(const Path& file, render::DisplaySettings& settings, Fol
         }
         if (wholeFile || error->fault.neededSize > fileSize) {
             settings = std::move(read);
-            return {LoadResult::Status::Damaged, file.string() + ": " + error->Message()};
+            const auto keptName = FirstFreeKeptName(location.folder.get(), location.name, status);
+            const std::string folderPrefix = location.folderPath == "." ? "" : location.folderPath + "/";
+            return {LoadResult::Status::Damaged, file.string() + ": " + error->Message(),
+                    DamagedFile(status, keptName ? folderPrefix + *keptName : "")};
         }
         wanted = static_cast<std::size_t>(
             std::min<std::uint64_t>(fileSize, std::max<std::uint64_t>(error->fault.neededSize, 2 * std::uint64_t{bytes.size()})));
     }
 }
 
-SaveResult SaveSettings(const Path& file, render::DisplaySettings& settings, Folder folder)
+SaveResult SaveSettings(const Path& file, render::DisplaySettings& settings, Folder folder,
+                        const DamagedFile* damaged)
 {
     settings.PrepareForSave();
     const std::vector<std::uint8_t> bytes = EncodeSettings(settings);
@@ -195,6 +206,15 @@ SaveResult SaveSettings(const Path& file, render::DisplaySettings& settings, Fol
     if (!MayWrite(directory, ".", location.folderStatus))
         return NotWritten("the directory " + location.folderPath + " is read-only");
 
+    // The damaged file the program started with gets a name of its own first.
+    Kept kept;
+    std::string keptAs;
+    if (damaged != nullptr && exists && damaged->Is(old)) {
+        kept = KeepBeside(directory, location.name, old);
+        if (kept.name.empty()) return NotWritten("the damaged " + target + " cannot be kept beside: " + kept.error);
+        keptAs = location.folderPath == "." ? kept.name : location.folderPath + "/" + kept.name;
+    }
+
     const files::Replaced replaced = files::ReplaceFileAt(directory, location.name, exists ? &old : nullptr,
                                              [&bytes](int fd, std::string& error) {
                                                  if (WriteAll(fd, bytes)) return true;
@@ -204,10 +224,13 @@ SaveResult SaveSettings(const Path& file, render::DisplaySettings& settings, Fol
     switch (replaced.status) {
     case files::Replaced::Status::Done: break;
     case files::Replaced::Status::NotYetOnDisk:
-        return {SaveResult::Status::NotYetOnDisk, "cannot sync the folder " + location.folderPath + ": " + replaced.error};
-    case files::Replaced::Status::Failed: return NotWritten("cannot write " + target + ": " + replaced.error);
+        return {SaveResult::Status::NotYetOnDisk, "cannot sync the folder " + location.folderPath + ": " + replaced.error,
+                keptAs};
+    case files::Replaced::Status::Failed:
+        PutBack(directory, location.name, kept);
+        return NotWritten("cannot write " + target + ": " + replaced.error);
     }
-    return {SaveResult::Status::Saved, {}};
+    return {SaveResult::Status::Saved, {}, keptAs};
 }
 
 }  // namespace settings

@@ -2,8 +2,10 @@
 #pragma once
 
 #include "render/display_settings.h"
+#include "settings/damaged_file.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace settings {
@@ -24,11 +26,12 @@ struct LoadResult {
         Damaged,     // the fields before the fault were read; `message` says which failed and why
         Refused,     // nothing read: the way to the file may have been laid by another user; `message` says how
         Unreadable,  // a file is there, but it or the way to it cannot be opened or read (no read
-                     // permission, an I/O error): nothing read, and it must not be saved over;
-                     // `message` says why
+                     // permission, an I/O error), or it is larger than kMaxSettingsSize: nothing
+                     // read, and it must not be saved over; `message` says why
     };
     Status status;
     std::string message;  // one line, for standard error; empty unless Damaged, Refused or Unreadable
+    std::optional<DamagedFile> damaged = {};  // Damaged: the file, to be kept beside before the first save over it
 };
 
 // Reads the file into `settings`. A damaged file keeps the fields read before
@@ -36,7 +39,8 @@ struct LoadResult {
 // the flags are applied (a stored 1 switches on, anything else off) only when
 // all seven fields were read. Never blocks on a FIFO, never reads more of the
 // file than the fields need (give or take a doubling), and never allocates
-// more for an announced length than the file holds.
+// more for an announced length than the file holds. A file larger than
+// kMaxSettingsSize is not read at all (Unreadable).
 //
 // The way to the file is walked as a save walks it (below): a symbolic link
 // or folder that another user could have planted is not followed, and the
@@ -54,6 +58,7 @@ struct SaveResult {
     };
     Status status;
     std::string reason;
+    std::string keptAs = {};  // where this save kept the damaged file before saving over it, if it did
 };
 
 // Sets the stored copies of the flags from the current ones and writes all
@@ -74,7 +79,12 @@ struct SaveResult {
 // write permission gets nothing, even for root; anything but a regular file
 // is left alone. `reason` says in one line why nothing was written. Closing
 // goes on either way.
+//
+// With `damaged` (what the load found), a file that is still the damaged one
+// is first kept beside under its first free kept name (KeepBeside); when it
+// cannot be kept, nothing is saved over it. Once saved over, the name holds
+// another file, so later saves keep nothing.
 SaveResult SaveSettings(const std::filesystem::path& file, render::DisplaySettings& settings,
-                        Folder folder = Folder::Any);
+                        Folder folder = Folder::Any, const DamagedFile* damaged = nullptr);
 
 }  // namespace settings

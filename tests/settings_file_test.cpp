@@ -205,8 +205,8 @@ TEST(SettingsFile, BytesAfterTheLastFieldAreIgnoredAndGoneAfterSave)
 TEST(SettingsFile, CaptionLongerThanTheFirstReadLoadsInFull)
 {
     TempDir dir;
-    const std::string caption(5'000'000, 'W');
-    WriteFile(dir.file(), Concat({"\x01\x00\x00\x00"sv, "\xFF\xFF\xFF\x40\x4B\x4C\x00"sv, caption,
+    const std::string caption(1'000'000, 'W');
+    WriteFile(dir.file(), Concat({"\x01\x00\x00\x00"sv, "\xFF\xFF\xFF\x40\x42\x0F\x00"sv, caption,
                                   "\x00\x00\x00"sv, "\x01\x00\x00\x00"sv, "\x01\x00\x00\x00"sv}));
     render::DisplaySettings settings;
     const std::uint64_t before = BytesRead();
@@ -318,7 +318,7 @@ struct HostileCase {
     const char* name;
     std::function<void(const fs::path& file)> make;
     std::optional<Status> status;  // nothing: loaded or damaged, whichever the bytes make it
-    std::string message;           // after "<file>: "
+    std::string message;           // after the file's path: ": <field>: ..." or " is too large ..."
     int fieldsRead;                // -1: not checked
     std::uint64_t maxBytesRead;
 };
@@ -346,9 +346,9 @@ TEST_P(HostileFile, LoadsOrReportsAndTheProgramGoesOn)
     } else {
         EXPECT_NE(result.status, Status::FirstRun);
     }
-    if (result.status == Status::Damaged) {
+    if (result.status == Status::Damaged || result.status == Status::Unreadable) {
         if (!c.message.empty()) {
-            EXPECT_EQ(result.message, dir.file().string() + ": " + c.message);
+            EXPECT_EQ(result.message, dir.file().string() + c.message);
         }
         EXPECT_EQ(result.message.find('\n'), std::string::npos);
     } else {
@@ -363,7 +363,6 @@ TEST_P(HostileFile, LoadsOrReportsAndTheProgramGoesOn)
     EXPECT_EQ(LoadSettings(dir.path() / "after.dat", reloaded).status, Status::Loaded);
 }
 
-constexpr std::uint64_t kHundredMegabytes = 100u << 20;
 constexpr std::uint64_t kSmallRead = 4096 + 1024;  // the first read, and the test's own reading of /proc
 
 auto Cut(std::size_t size)
@@ -382,53 +381,125 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"LinkToDevZero", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); },
                     Status::FirstRun, "", 0, kSmallRead},
         HostileCase{"Empty", Cut(0), Status::Damaged,
-                    "pattern code: the file ends before the 4-byte integer is complete", 0, kSmallRead},
+                    ": pattern code: the file ends before the 4-byte integer is complete", 0, kSmallRead},
         HostileCase{"ThreeBytes", Cut(3), Status::Damaged,
-                    "pattern code: the file ends before the 4-byte integer is complete", 0, kSmallRead},
+                    ": pattern code: the file ends before the 4-byte integer is complete", 0, kSmallRead},
         HostileCase{"CutInTopCaption", Cut(7), Status::Damaged,
-                    "top caption: the length prefix announces 5 characters, more than the file holds", 1, kSmallRead},
+                    ": top caption: the length prefix announces 5 characters, more than the file holds", 1, kSmallRead},
         HostileCase{"CutBeforeBottomCaption", Cut(10), Status::Damaged,
-                    "bottom caption: the file ends before the length prefix is complete", 2, kSmallRead},
+                    ": bottom caption: the file ends before the length prefix is complete", 2, kSmallRead},
         HostileCase{"CutInBottomCaption", Cut(13), Status::Damaged,
-                    "bottom caption: the length prefix announces 5 characters, more than the file holds", 2,
+                    ": bottom caption: the length prefix announces 5 characters, more than the file holds", 2,
                     kSmallRead},
         HostileCase{"CutInDefaultTopCaption", Cut(18), Status::Damaged,
-                    "default top caption: the length prefix announces 3 characters, more than the file holds", 3,
+                    ": default top caption: the length prefix announces 3 characters, more than the file holds", 3,
                     kSmallRead},
         HostileCase{"CutInDefaultBottomCaption", Cut(24), Status::Damaged,
-                    "default bottom caption: the length prefix announces 6 characters, more than the file holds", 4,
+                    ": default bottom caption: the length prefix announces 6 characters, more than the file holds", 4,
                     kSmallRead},
         HostileCase{"CutInTextFlag", Cut(29), Status::Damaged,
-                    "text flag: the file ends before the 4-byte integer is complete", 5, kSmallRead},
+                    ": text flag: the file ends before the 4-byte integer is complete", 5, kSmallRead},
         HostileCase{"CutInThickLinesFlag", Cut(34), Status::Damaged,
-                    "thick-lines flag: the file ends before the 4-byte integer is complete", 6, kSmallRead},
+                    ": thick-lines flag: the file ends before the 4-byte integer is complete", 6, kSmallRead},
         HostileCase{"Whole", Cut(35), Status::Loaded, "", 7, kSmallRead},
         HostileCase{"LengthFFFFFFFFWith10BytesBehind",
                     [](const fs::path& f) {
                         WriteFile(f, Concat({"\x0B\x00\x00\x00\xFF\xFF\xFF\xFF\xFF\xFF\xFF" "0123456789"sv}));
                     },
                     Status::Damaged,
-                    "top caption: the length prefix announces 4294967295 characters, more than the file holds", 1,
+                    ": top caption: the length prefix announces 4294967295 characters, more than the file holds", 1,
                     kSmallRead},
         HostileCase{"SixteenBitCaptionWithOddByteCount",
                     [](const fs::path& f) { WriteFile(f, Concat({"\x0B\x00\x00\x00\xFF\xFE\xFF\x03" "abcde"sv})); },
                     Status::Damaged,
-                    "top caption: the length prefix announces 3 16-bit characters (6 bytes), more than the file holds",
+                    ": top caption: the length prefix announces 3 16-bit characters (6 bytes), more than the file holds",
                     1, kSmallRead},
-        // 100 MB whose first caption announces more than the file holds: told
-        // from the first read, the rest never read.
-        HostileCase{"HundredMegabytesAnnouncingMore",
+        // A file of the largest size a settings file may have, whose first
+        // caption announces more than it holds: told from the first read, the
+        // rest never read.
+        HostileCase{"AtTheBoundAnnouncingMore",
                     [](const fs::path& f) {
                         MakeSparseFile(f, Concat({"\x0B\x00\x00\x00\xFF\xFF\xFF\x00\x00\x00\x10"sv}),
-                                       kHundredMegabytes);
+                                       kMaxSettingsSize);
                     },
                     Status::Damaged,
-                    "top caption: the length prefix announces 268435456 characters, more than the file holds",
+                    ": top caption: the length prefix announces 268435456 characters, more than the file holds",
                     1, kSmallRead},
-        HostileCase{"HundredMegabytesOfRandomBytes",
-                    [](const fs::path& f) { MakeRandomFile(f, kHundredMegabytes); }, std::nullopt, "", -1,
-                    kHundredMegabytes}),
+        HostileCase{"AtTheBoundWithZerosBehind",
+                    [](const fs::path& f) { MakeSparseFile(f, DistinctFileCutTo(35), kMaxSettingsSize); },
+                    Status::Loaded, "", 7, kSmallRead},
+        HostileCase{"MebibyteOfRandomBytes", [](const fs::path& f) { MakeRandomFile(f, kMaxSettingsSize); },
+                    std::nullopt, "", -1, kMaxSettingsSize + 1024},
+        // Beyond the bound nothing is read, whatever the bytes: a whole file
+        // with one byte too many behind it, and a sparse gibibyte whose caption
+        // announces as much and would fit.
+        HostileCase{"OneByteBeyondTheBound",
+                    [](const fs::path& f) { MakeSparseFile(f, DistinctFileCutTo(35), kMaxSettingsSize + 1); },
+                    Status::Unreadable, " is too large for a settings file: 1048577 bytes, more than 1048576 (1 MiB)",
+                    0, kSmallRead},
+        HostileCase{"SparseGibibyteWhoseCaptionFits",
+                    [](const fs::path& f) {
+                        MakeSparseFile(f, Concat({"\x02\x00\x00\x00\xFF\xFF\xFF\x00\x00\x00\x40"sv}),
+                                       11 + (off_t{1} << 30) + 100);
+                    },
+                    Status::Unreadable,
+                    " is too large for a settings file: 1073741935 bytes, more than 1048576 (1 MiB)", 0,
+                    kSmallRead}),
     [](const testing::TestParamInfo<HostileCase>& info) { return info.param.name; });
+
+// A planted sparse file that announces a caption of a gibibyte, or of 4 GiB,
+// as large as the file: loading it takes no memory to speak of, and the file
+// stays as it was. The load runs in a child, whose peak memory is its own;
+// outside the sanitizers it may not even map 1 GiB.
+TEST(SettingsFile, SparseFileAnnouncingGibibytesTakesNoMemory)
+{
+    struct Sparse {
+        const char* name;
+        std::string_view head;
+        off_t size;
+    };
+    const Sparse files[] = {
+        {"a 1 GiB caption", "\x02\x00\x00\x00\xFF\xFF\xFF\x00\x00\x00\x40"sv, 11 + (off_t{1} << 30) + 100},
+        {"a 4 GiB caption", "\x02\x00\x00\x00\xFF\xFF\xFF\xFF\xFF\xFF\xFF"sv, 11 + (off_t{1} << 32)},
+    };
+    for (const Sparse& f : files) {
+        TempDir dir;
+        const Bytes head = Concat({f.head});
+        MakeSparseFile(dir.file(), head, f.size);
+        int report[2];
+        ASSERT_EQ(::pipe(report), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+            const rlimit limit{1u << 30, 1u << 30};
+            ::setrlimit(RLIMIT_AS, &limit);
+#endif
+            render::DisplaySettings settings;
+            const LoadResult result = LoadSettings(dir.file(), settings);
+            rusage usage{};
+            ::getrusage(RUSAGE_SELF, &usage);
+            const long peak = usage.ru_maxrss;  // KiB
+            if (::write(report[1], &peak, sizeof peak) != sizeof peak) ::_exit(3);
+            ::_exit(result.status == Status::Unreadable && settings.pattern == render::DisplaySettings{}.pattern ? 0 : 1);
+        }
+        ::close(report[1]);
+        long peak = -1;
+        const bool reported = ::read(report[0], &peak, sizeof peak) == sizeof peak;
+        ::close(report[0]);
+        int wait = 0;
+        ASSERT_EQ(::waitpid(child, &wait, 0), child);
+        EXPECT_TRUE(WIFEXITED(wait) && WEXITSTATUS(wait) == 0)
+            << f.name << ": not refused as too large (wait status " << wait << ")";
+        EXPECT_TRUE(reported) << f.name;
+        EXPECT_LT(peak, 100 * 1024) << f.name << ": peak memory " << peak << " KiB";
+        EXPECT_EQ(fs::file_size(dir.file()), static_cast<std::uintmax_t>(f.size)) << f.name;
+        Bytes start(head.size());
+        std::ifstream in(dir.file(), std::ios::binary);
+        in.read(reinterpret_cast<char*>(start.data()), static_cast<std::streamsize>(start.size()));
+        EXPECT_EQ(start, head) << f.name;
+    }
+}
 
 // A settings file that is there but cannot be read is no first run: it may
 // hold the user's settings. Nothing of it is taken, the load says why, and
@@ -612,6 +683,73 @@ TEST(SettingsSaveFails, WriteCutShortKeepsTheOldFile)
     EXPECT_NE(result.reason.find(std::strerror(EFBIG)), std::string::npos) << result.reason;
     ExpectOldFileKept(dir.path(), result);
 }
+
+// A file the program could not decode is kept beside before the first save
+// over it, under the first free of settings.dat.damaged, .damaged.2 to
+// .damaged.9, which the load names already; the new file takes the name
+// settings.dat. Later saves keep nothing more. A file that another one
+// replaced since the load is not the damaged one; with every name taken,
+// nothing is saved over it.
+struct DamagedCase {
+    const char* name;
+    int namesTaken;          // settings.dat.damaged and the numbered names after it that hold other files
+    bool replacedMeanwhile;  // a sound file took settings.dat's place after the load
+    const char* keptAs;      // "" for none
+    SaveResult::Status saved;
+};
+
+void PrintTo(const DamagedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DamagedFileSaved : public testing::TestWithParam<DamagedCase> {};
+
+TEST_P(DamagedFileSaved, IsKeptBesideFirst)
+{
+    const DamagedCase& c = GetParam();
+    TempDir dir;
+    const Bytes damaged = DistinctFileCutTo(13);
+    WriteFile(dir.file(), damaged);
+    std::vector<std::string> names{"settings.dat"};
+    for (int i = 1; i <= c.namesTaken; ++i) {
+        names.push_back(KeptName("settings.dat", i));
+        WriteFile(dir.path() / names.back(), kHelloWorldFile);
+    }
+
+    render::DisplaySettings settings;
+    const LoadResult loaded = LoadSettings(dir.file(), settings);
+    ASSERT_EQ(loaded.status, Status::Damaged);
+    ASSERT_TRUE(loaded.damaged.has_value());
+    const std::string keptAs = *c.keptAs ? (dir.path() / c.keptAs).string() : "";
+    EXPECT_EQ(loaded.damaged->keptAs, c.namesTaken < kKeptNames ? (dir.path() / KeptName("settings.dat", c.namesTaken + 1)).string() : "");
+    if (c.replacedMeanwhile) {
+        WriteFile(dir.path() / "new.dat", kHelloWorldFile);
+        fs::rename(dir.path() / "new.dat", dir.file());
+    }
+
+    for (int save = 0; save < 2; ++save) {
+        const SaveResult result = SaveSettings(dir.file(), settings, Folder::Any, &*loaded.damaged);
+        EXPECT_EQ(result.status, c.saved) << result.reason;
+        EXPECT_EQ(result.keptAs, save == 0 ? keptAs : "") << "save " << save;
+    }
+    if (*c.keptAs) {
+        EXPECT_EQ(ReadFile(dir.path() / c.keptAs), damaged);
+        names.push_back(c.keptAs);
+    }
+    for (int i = 1; i <= c.namesTaken; ++i) EXPECT_EQ(ReadFile(dir.path() / KeptName("settings.dat", i)), kHelloWorldFile);
+    EXPECT_EQ(ReadFile(dir.file()), c.saved == SaveResult::Status::Saved ? EncodeSettings(settings) : damaged);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(Listing(dir.path()), names);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DamagedFileSaved,
+    testing::Values(DamagedCase{"KeptAsDamaged", 0, false, "settings.dat.damaged", SaveResult::Status::Saved},
+                    DamagedCase{"NameTakenKeptAsDamaged2", 1, false, "settings.dat.damaged.2", SaveResult::Status::Saved},
+                    DamagedCase{"EveryNameTaken", kKeptNames, false, "", SaveResult::Status::NotWritten},
+                    DamagedCase{"ReplacedSinceTheLoad", 0, true, "", SaveResult::Status::Saved}),
+    [](const testing::TestParamInfo<DamagedCase>& info) { return info.param.name; });
 
 TEST(SettingsSave, ReplacementKeepsModeAndSymbolicLink)
 {

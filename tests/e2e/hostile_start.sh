@@ -20,7 +20,7 @@ part=${2:-table}
 failing_io=${3:+$(realpath "$3")}
 
 . "$(dirname "$0")/lib.sh"
-require_tools Xvfb xdotool cmp od mkfifo import
+require_tools Xvfb xdotool cmp od mkfifo import truncate /usr/bin/time
 case "$part" in table | lone-display) ;; *) fail "unknown part $part" ;; esac
 [ "$part" != table ] || [ -f "$failing_io" ] || fail "the table needs the failing-disk library"
 e2e_begin
@@ -154,6 +154,19 @@ wait_bars100() {
   return 1
 }
 
+# Whether the peak memory that /usr/bin/time wrote to $1 (in KiB) is below
+# 100 MB. Under AddressSanitizer, whose shadow memory and quarantine of freed
+# blocks come on top of the program's own, the bound is 500 MB: still far
+# below what reading a gibibyte takes.
+peak_limit=102400
+! ldd "$quelvarin" 2>/dev/null | grep -q libasan || peak_limit=512000
+peak_below_100_mb() {
+  local peak
+  peak=$(tail -n 1 "$1")
+  echo "peak memory: $peak KiB (at most $peak_limit)"
+  [ "$peak" -lt "$peak_limit" ]
+}
+
 # --- One row ----------------------------------------------------------------
 
 # run_row NAME PREPARE WINDOWS STATUS STDERR AFTER
@@ -285,14 +298,38 @@ row settings-is-fifo 'mkfifo settings.dat' \
 row settings-links-to-dev-zero 'ln -s /dev/zero settings.dat' \
   'welcome main' 0 'quelvarin: the settings were not saved: /dev/zero is not a regular file' \
   'test "$(readlink settings.dat)" = /dev/zero && only settings.dat'
-# 100 MB that surely do not decode: the grid's pattern code, then a top
-# caption announcing 4294967295 characters, then random bytes. The pattern
-# loads, the rest stays as on a first run, nothing beyond the prefix is
-# needed, and closing writes a whole file.
-row settings-100-mb-damaged \
-  '{ printf "\x02\x00\x00\x00\xff\xff\xff\xff\xff\xff\xff"; head -c 100M /dev/urandom; } >settings.dat' \
-  'main' 0 'quelvarin: settings.dat: top caption: ' \
-  'holds settings.dat grid_settings && only settings.dat'
+# Half a megabyte that surely does not decode: the grid's pattern code, then
+# a top caption announcing 4294967295 characters, then random bytes. The
+# pattern loads, the rest stays as on a first run, and closing keeps the
+# file as settings.dat.damaged, as the start-up line says, and writes a
+# whole settings.dat.
+row settings-damaged-kept-beside \
+  '{ printf "\x02\x00\x00\x00\xff\xff\xff\xff\xff\xff\xff"; head -c 500K /dev/urandom; } >settings.dat && cp settings.dat ../damaged-kept-beside.dat' \
+  'main' 0 'quelvarin: settings.dat: top caption: the length prefix announces 4294967295 characters, more than the file holds; what was good is used, and the file will be kept as settings.dat.damaged before the settings are saved' \
+  'holds settings.dat grid_settings && cmp settings.dat.damaged ../damaged-kept-beside.dat && only settings.dat settings.dat.damaged'
+# The name settings.dat.damaged holds another file already: the next number.
+row settings-damaged-name-taken \
+  'printf "\x02\x00\x00\x00\x09Quel" >settings.dat && cp settings.dat ../damaged-name-taken.dat && bars100_settings >settings.dat.damaged' \
+  'main+F5' 0 'quelvarin: settings.dat: top caption: the length prefix announces 9 characters, more than the file holds; what was good is used, and the file will be kept as settings.dat.damaged.2 before the settings are saved' \
+  'holds settings.dat bars100_settings && holds settings.dat.damaged bars100_settings && cmp settings.dat.damaged.2 ../damaged-name-taken.dat && only settings.dat settings.dat.damaged settings.dat.damaged.2'
+# A file larger than a settings file may be (1 MiB) is not read at all: as
+# with an unreadable one, the usual settings, no disclaimer, and nothing
+# saved over it.
+too_large_lines() {
+  printf '%s\n%s' "quelvarin: the settings file is kept as it is and will not be saved over: settings.dat is too large for a settings file: $1 bytes, more than 1048576 (1 MiB)" \
+    "quelvarin: the settings were not saved: settings.dat is too large for a settings file: $1 bytes, more than 1048576 (1 MiB)"
+}
+row settings-beyond-size-bound \
+  '{ grid_settings; head -c 2M /dev/urandom; } >settings.dat && cp settings.dat ../beyond-size-bound.dat' \
+  'main+F5' 0 "$(too_large_lines 2097214)" \
+  'cmp settings.dat ../beyond-size-bound.dat && only settings.dat'
+# A sparse file of a gibibyte whose top caption announces as much, which
+# anyone who may write to a shared folder can plant in a moment: the start
+# takes little memory (the peak is measured), and the file stays as it was.
+row settings-sparse-gibibyte \
+  'printf "\x02\x00\x00\x00\xff\xff\xff\x00\x00\x00\x40" >settings.dat && truncate -s 1073741935 settings.dat && stat -c "%s %Y %b" settings.dat >../sparse-gibibyte.stat && head -c 11 settings.dat >../sparse-gibibyte.head && as_user=(/usr/bin/time -f %M -o ../sparse-gibibyte.peak)' \
+  'main+F5' 0 "$(too_large_lines 1073741935)" \
+  'peak_below_100_mb ../sparse-gibibyte.peak && [ "$(stat -c "%s %Y %b" settings.dat)" = "$(cat ../sparse-gibibyte.stat)" ] && cmp -n 11 settings.dat ../sparse-gibibyte.head && only settings.dat'
 # A settings file that is there but cannot be read may hold the user's
 # settings: no first run, one line at start, and at the end nothing saved
 # over it and one line that says why.

@@ -1,6 +1,6 @@
 // libFuzzer target for settings.dat: decoding any bytes, and loading them
 // from a file, must not crash, must not allocate more than the bytes hold,
-// and must agree with each other.
+// and must agree with each other; a file beyond the size bound is not read.
 #include "settings/settings_codec.h"
 #include "settings/settings_file.h"
 
@@ -68,9 +68,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(n > 0);
         written += static_cast<std::size_t>(n);
     }
+    // One input in sixteen is the start of a file beyond the size bound (the
+    // rest a hole): nothing of it is read, and the settings stay as they were.
+    const bool beyondBound = size % 16 == 15;
+    if (beyondBound) Check(::ftruncate(fd, static_cast<off_t>(settings::kMaxSettingsSize + 1 + size)) == 0);
     ::close(fd);
     render::DisplaySettings loaded;
     const settings::LoadResult result = settings::LoadSettings(file, loaded);
+    if (beyondBound) {
+        Check(result.status == settings::LoadResult::Status::Unreadable && !result.message.empty());
+        Check(SameFields(loaded, render::DisplaySettings{}));
+        return 0;
+    }
     Check(result.status == (error ? settings::LoadResult::Status::Damaged : settings::LoadResult::Status::Loaded));
     Check(SameFields(loaded, decoded));
     return 0;
