@@ -2,6 +2,7 @@
 #include "app/command_line.h"
 #include "app/qt_messages.h"
 #include "app/quelvarin_app.h"
+#include "app/session_end.h"
 #include "app/platform/window_system.h"
 #include "messages/standard_output.h"
 
@@ -24,6 +25,10 @@ int main(int argc, char** argv)
         return 2;
     case app::CommandLine::Action::Start: break;
     }
+    // First of all, before Qt starts threads of its own: a signal from now on
+    // waits until the program can end as the user would end it, saving what
+    // it is to save (--pattern), instead of ending it at once.
+    app::TakeEndSignals();
     // Qt sees only its own options; the program's are in commandLine.options.
     int qtArgc = static_cast<int>(commandLine.qtArguments.size()) - 1;
     char** qtArgv = commandLine.qtArguments.data();

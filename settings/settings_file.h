@@ -3,8 +3,10 @@
 
 #include "render/display_settings.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace settings {
 
@@ -76,5 +78,15 @@ struct SaveResult {
 // goes on either way.
 SaveResult SaveSettings(const std::filesystem::path& file, render::DisplaySettings& settings,
                         Folder folder = Folder::Any);
+
+// The bytes that SaveSettings would write for `settings` as they stand, the
+// stored copies of the flags taken from the current ones; `settings` itself
+// is not changed.
+std::vector<std::uint8_t> SettingsFileBytes(render::DisplaySettings settings);
+
+// Writes `bytes` (from SettingsFileBytes) as SaveSettings writes its file. It
+// touches no settings record, so any thread may call it, one at a time.
+SaveResult SaveSettingsBytes(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes,
+                             Folder folder = Folder::Any);
 
 }  // namespace settings
