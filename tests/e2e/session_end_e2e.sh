@@ -73,9 +73,11 @@ start_compositor() {
 
 # Waits up to 20 s until the program has drawn a frame of its own: Wayland's
 # log of the requests (WAYLAND_DEBUG) shows a buffer attached to a surface.
+# It draws from its event loop, so its start-up is over by then; half a
+# second more leaves room for a slow machine.
 wait_drawn() {
   for _ in $(seq 200); do
-    grep -q -- '-> wl_surface@[0-9]*\.attach(wl_buffer@' "$work/stderr" && return 0
+    grep -q -- '-> wl_surface@[0-9]*\.attach(wl_buffer@' "$work/stderr" && { sleep 0.5; return 0; }
     kill -0 "$app_pid" 2>/dev/null || { grep -v '^\[' "$work/stderr" >&2; fail "quelvarin ended before it drew"; }
     sleep 0.1
   done
