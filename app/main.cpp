@@ -2,12 +2,15 @@
 #include "app/command_line.h"
 #include "app/qt_messages.h"
 #include "app/quelvarin_app.h"
+#include "app/session_end.h"
+#include "app/start_watch.h"
 #include "app/platform/window_system.h"
 #include "messages/standard_output.h"
 
 #include <QApplication>
 
 #include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char** argv)
 {
@@ -24,6 +27,11 @@ int main(int argc, char** argv)
         return 2;
     case app::CommandLine::Action::Start: break;
     }
+    // First of all, before Qt starts threads of its own: a signal from now on
+    // waits until the program can end as the user would end it, saving what
+    // it is to save (--pattern), instead of ending it at once.
+    app::TakeEndSignals();
+    app::StartWatch startWatch;
     // Qt sees only its own options; the program's are in commandLine.options.
     int qtArgc = static_cast<int>(commandLine.qtArguments.size()) - 1;
     char** qtArgv = commandLine.qtArguments.data();
@@ -34,8 +42,11 @@ int main(int argc, char** argv)
     case app::DisplayChoice::Result::NoDisplay: return 1;
     case app::DisplayChoice::Result::BadArgument: return 2;
     }
+    // The display choice left the platform Qt is to load here.
+    if (const char* platform = std::getenv("QT_QPA_PLATFORM")) startWatch.Connecting(platform);
     app::InstallQtMessageHandler();
     QApplication application(qtArgc, qtArgv);
+    startWatch.Connected();
     display.Close();
     app::QtStarted();
     QApplication::setApplicationName(QStringLiteral("quelvarin"));

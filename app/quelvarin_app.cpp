@@ -8,6 +8,7 @@
 #include "app/program_icon.h"
 #include "app/quelvarin_view.h"
 #include "app/session_end.h"
+#include "app/settings_save.h"
 #include "messages/quoted.h"
 #include "render/display_settings.h"
 #include "settings/settings_file.h"
@@ -50,11 +51,13 @@ CQuelvarinApp::Start CQuelvarinApp::InitInstance(const StartOptions& options)
     // Every window shows the program's icon, the first run's Welcome dialog
     // included, and the dialogs show it beside their text.
     QApplication::setWindowIcon(ProgramIcon());
+    sessionEnd_ = std::make_unique<SessionEnd>();
 
     // An extra is a tool beside the patterns: it reads no settings, asks
     // nothing of a first run and saves nothing.
     if (options.extra) {
         ExtraWnd::Open(screen, render::ExtraView{*options.extra, 0, {}});
+        sessionEnd_->Ready([] {}, nullptr);
         return Start::Run;
     }
 
@@ -67,20 +70,26 @@ CQuelvarinApp::Start CQuelvarinApp::InitInstance(const StartOptions& options)
     // neither read nor written. One that cannot be read is kept as it is:
     // the user's settings may be in it. One that could not be decoded is
     // kept beside before the first save over it.
-    std::function<void()> save = [settingsFile, folder, damaged] {
-        SaveSettingsFile(settingsFile, folder, damaged ? &*damaged : nullptr);
+    // The save may run on another thread than this one (SessionEnd), so it
+    // works on the bytes to write alone.
+    SettingsSave::Write write = [settingsFile, folder, damaged](const SettingsSave::Bytes& bytes) {
+        SaveSettingsFile(settingsFile, folder, bytes, damaged ? &*damaged : nullptr);
     };
-    if (found == SettingsFound::Refused) save = [] {};
+    if (found == SettingsFound::Refused) write = [](const SettingsSave::Bytes&) {};
     if (found == SettingsFound::Unreadable) {
-        save = [unreadable] {
+        write = [unreadable](const SettingsSave::Bytes&) {
             std::fprintf(stderr, "quelvarin: the settings were not saved: %s\n",
                          messages::Printable(unreadable).c_str());
         };
     }
+    const auto settingsSave = std::make_shared<SettingsSave>(write);
+    const std::function<void()> save = [settingsSave] { settingsSave->Save(); };
 
     // Without a settings file this is a first run, and a user who does not
-    // agree ends the program before any window opens.
-    if ((found == SettingsFound::No || found == SettingsFound::Refused) && !RunWelcomeDialog(nullptr))
+    // agree ends the program before any window opens; so does a signal
+    // before the user has agreed.
+    if ((found == SettingsFound::No || found == SettingsFound::Refused) &&
+        (sessionEnd_->Ending() || !RunWelcomeDialog(nullptr)))
         return Start::Declined;
     if (options.pattern) render::Settings().pattern = *options.pattern;
 
@@ -93,7 +102,7 @@ CQuelvarinApp::Start CQuelvarinApp::InitInstance(const StartOptions& options)
         if (!problem.isEmpty()) {
             std::fprintf(stderr, "quelvarin: cannot open %s: %s\n", messages::Quoted(*options.file).c_str(),
                          messages::Printable(problem.toStdString()).c_str());
-            ReportFileError(file, problem);
+            if (!sessionEnd_->Ending()) ReportFileError(file, problem);
             save();
             return Start::Failed;
         }
@@ -102,7 +111,7 @@ CQuelvarinApp::Start CQuelvarinApp::InitInstance(const StartOptions& options)
     frame_ = std::make_unique<CMainFrame>(screen, save);
     frame_->show();
     CMainFrame* frame = frame_.get();
-    sessionEnd_ = std::make_unique<SessionEnd>([frame] { frame->close(); }, save);
+    sessionEnd_->Ready([frame] { frame->close(); }, settingsSave);
     // Full screen opens once the main window is on the screen. A compositor
     // that stacks and focuses windows in the order they first show (mutter)
     // would otherwise put a main window that was slower to draw above it,
@@ -162,14 +171,15 @@ SettingsFound LoadSettingsFile(const std::filesystem::path& file, settings::Fold
     return SettingsFound::No;
 }
 
-void SaveSettingsFile(const std::filesystem::path& file, settings::Folder folder,
+void SaveSettingsFile(const std::filesystem::path& file, settings::Folder folder, const std::vector<std::uint8_t>& bytes,
                       const settings::DamagedFile* damaged)
 {
-    const settings::SaveResult result = settings::SaveSettings(file, render::Settings(), folder, damaged);
+    const settings::SaveResult result = settings::SaveSettingsBytes(file, bytes, folder, damaged);
     // The start-up line named where the damaged file would be kept; another
     // file may have taken that name since.
     if (!result.keptAs.empty() && result.keptAs != damaged->keptAs) {
-        std::fprintf(stderr, "quelvarin: the damaged settings file was kept as %s\n",
+        std::fprintf(stderr, "quelvarin: the damaged settings file was kept as %s
+",
                      messages::Printable(result.keptAs).c_str());
     }
     switch (result.status) {

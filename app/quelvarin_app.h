@@ -7,9 +7,11 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace app {
 
@@ -39,7 +41,7 @@ public:
 
 private:
     std::unique_ptr<CMainFrame> frame_;
-    std::unique_ptr<SessionEnd> sessionEnd_;  // made after the frame, gone before it
+    std::unique_ptr<SessionEnd> sessionEnd_;  // gone before the frame
 };
 
 // Where settings.dat lies: in the current directory, or with
@@ -55,17 +57,19 @@ std::filesystem::path SettingsFilePath(bool userSettings);
 // standard error at start, and again when the main window closes).
 enum class SettingsFound { Yes, No, Refused, Unreadable };
 
-// Loading fills render::Settings(); saving writes it from render::Settings(),
-// making missing folders on the way (mode 0700), and runs only when the main
-// window is closed (or the program is ended from outside: SessionEnd).
-// `folder` is Folder::Own for --user-settings. `why`, when given, is set to
-// the reason an unreadable file was not read. `damaged`, when given, is set
-// to a file that could not be decoded whole, which the save given it keeps
-// beside before it saves over it (the start-up line says where).
+// Loading fills render::Settings(); saving writes `bytes`, which
+// settings::SettingsFileBytes made from render::Settings(), making missing
+// folders on the way (mode 0700), and runs only when the main window is
+// closed (or the program is ended from outside: SessionEnd), on any thread.
+// Both say on standard error what went wrong. `folder` is Folder::Own for
+// --user-settings. `why`, when given, is set to the reason an unreadable
+// file was not read. `damaged`, when given, is set to a file that could not
+// be decoded whole, which the save given it keeps beside before it saves
+// over it (the start-up line says where).
 SettingsFound LoadSettingsFile(const std::filesystem::path& file, settings::Folder folder,
                                std::string* why = nullptr, std::optional<settings::DamagedFile>* damaged = nullptr);
 void SaveSettingsFile(const std::filesystem::path& file, settings::Folder folder,
-                      const settings::DamagedFile* damaged = nullptr);
+                      const std::vector<std::uint8_t>& bytes, const settings::DamagedFile* damaged = nullptr);
 
 // Why a file named on the command line cannot be opened for reading, or an
 // empty string when it can. Nothing is read from it.

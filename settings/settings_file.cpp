@@ -182,12 +182,22 @@ LoadResult LoadSettings(const Path& file, render::DisplaySettings& settings, Fol
     }
 }
 
+std::vector<std::uint8_t> SettingsFileBytes(render::DisplaySettings settings)
+{
+    settings.PrepareForSave();
+    return EncodeSettings(settings);
+}
+
 SaveResult SaveSettings(const Path& file, render::DisplaySettings& settings, Folder folder,
                         const DamagedFile* damaged)
 {
     settings.PrepareForSave();
-    const std::vector<std::uint8_t> bytes = EncodeSettings(settings);
+    return SaveSettingsBytes(file, EncodeSettings(settings), folder, damaged);
+}
 
+SaveResult SaveSettingsBytes(const Path& file, const std::vector<std::uint8_t>& bytes, Folder folder,
+                             const DamagedFile* damaged)
+{
     const files::Location location = Find(file, files::MissingFolders::Make, folder);
     if (location.status == files::Location::Status::Refused) return NotWritten(location.reason);
     if (location.status == files::Location::Status::Failed) {

@@ -4,9 +4,11 @@
 #include "render/display_settings.h"
 #include "settings/damaged_file.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace settings {
 
@@ -86,5 +88,15 @@ struct SaveResult {
 // another file, so later saves keep nothing.
 SaveResult SaveSettings(const std::filesystem::path& file, render::DisplaySettings& settings,
                         Folder folder = Folder::Any, const DamagedFile* damaged = nullptr);
+
+// The bytes that SaveSettings would write for `settings` as they stand, the
+// stored copies of the flags taken from the current ones; `settings` itself
+// is not changed.
+std::vector<std::uint8_t> SettingsFileBytes(render::DisplaySettings settings);
+
+// Writes `bytes` (from SettingsFileBytes) as SaveSettings writes its file. It
+// touches no settings record, so any thread may call it, one at a time.
+SaveResult SaveSettingsBytes(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes,
+                             Folder folder = Folder::Any, const DamagedFile* damaged = nullptr);
 
 }  // namespace settings

@@ -5,7 +5,7 @@
 # fails; no display or one that cannot be reached; a file named on the
 # command line; the program ended by a signal or by its display going away.
 #
-#   hostile_start.sh QUELVARIN [table | lone-display] [FAILING_IO_LIBRARY]
+#   hostile_start.sh QUELVARIN [table | lone-display | early-end] [FAILING_IO_LIBRARY]
 #
 # FAILING_IO_LIBRARY (the table needs it) is preloaded into the program to
 # make reads and folder syncs fail as on a failing disk (failing_io.cpp).
@@ -21,7 +21,7 @@ failing_io=${3:+$(realpath "$3")}
 
 . "$(dirname "$0")/lib.sh"
 require_tools Xvfb xdotool cmp od mkfifo import truncate /usr/bin/time
-case "$part" in table | lone-display) ;; *) fail "unknown part $part" ;; esac
+case "$part" in table | lone-display | early-end) ;; *) fail "unknown part $part" ;; esac
 [ "$part" != table ] || [ -f "$failing_io" ] || fail "the table needs the failing-disk library"
 e2e_begin
 start_xvfb
@@ -180,7 +180,10 @@ peak_below_100_mb() {
 #            sends that signal, "about+TERM" opens Help, About first,
 #            "xgone" ends the row's own X server; "HUP-ignored" sends SIGHUP,
 #            which must not end it, and File, Exit then closes it), "box" (a message box with
-#            no other window; Return closes it), or "none"
+#            no other window; Return closes it), "welcome+TERM" (the Welcome dialog, then
+#            SIGTERM), "signalled" (the main window may show; a signal from the
+#            row's own runner ends the program), "none", or "none-10s" (nothing
+#            shows, and the program still runs after 9 s)
 #   STATUS   the exit status
 #   STDERR   a fragment of each line the program writes on standard error
 #            ("quelvarin: ..."), one per line of STDERR, in order; empty for
@@ -235,6 +238,15 @@ run_row() {
       esac
       [ -z "$app_pid" ] || wait_exit
       ;;
+    welcome+TERM)
+      wait_window Welcome >/dev/null || { cat "$work/stderr" >&2; fail "the Welcome dialog did not show"; }
+      kill -s TERM "$app_pid"
+      ;;
+    signalled) ;;
+    none-10s)
+      sleep 9
+      kill -0 "$app_pid" 2>/dev/null || fail "quelvarin ended before 9 s had passed"
+      ;;
     box)
       id=$(wait_window quelvarin) || { cat "$work/stderr" >&2; fail "the message box did not show"; }
       [ -z "$(other_windows "$id")" ] || fail "another window shows beside the message box"
@@ -260,11 +272,11 @@ run_row() {
     done
   fi
   case " $windows " in
-  *" welcome "*) ;;
+  *" welcome "* | *" welcome+"*) ;;
   *) ! grep -qx Welcome "$work/windows" || fail "the Welcome dialog showed" ;;
   esac
   case "$windows" in
-  *main*) ;;
+  *main* | signalled) ;;
   *)
     seen=$({ grep -vx -e Welcome -e quelvarin "$work/windows" || true; } | sort -u | tr '\n' ' ')
     [ -z "$seen" ] || fail "windows showed: $seen"
@@ -279,8 +291,9 @@ run_row() {
 # --- The table ----------------------------------------------------------------
 
 failed=()
+rows_of=table  # the part that the rows below belong to
 row() {
-  [ "$part" = table ] || return 0
+  [ "$part" = "$rows_of" ] || return 0
   if ! (trap 'stop_started; [ -z "$row_xvfb" ] || kill "$row_xvfb" 2>/dev/null || true' EXIT; run_row "$@"); then
     failed+=("$1")
     echo "FAIL $1" >&2
@@ -594,6 +607,45 @@ row unreadable-file-argument \
   '{ grid_settings; printf extra; } >settings.dat && echo secret >secret.txt && chmod 000 secret.txt && args=(secret.txt) && as_nobody secret.txt' \
   'box' 1 "quelvarin: cannot open 'secret.txt': Permission denied" \
   'holds settings.dat grid_settings && only secret.txt settings.dat'
+
+# --- Ended while it starts -----------------------------------------------------
+# A part of its own, beside the table: these rows wait for moments of the
+# start, or for the 10 s bound.
+rows_of=early-end
+signal_at=$(realpath "$(dirname "$0")/signal_at.py")
+silent_wayland=$(realpath "$(dirname "$0")/silent_wayland.py")
+# A signal however early in the start, once the program runs: it waits until
+# the program has started, which then ends as when the main window closes,
+# saving --pattern (the grid over the 100 % bars), and not with status 143.
+# The moments: as Qt begins to start (it reads the logging rules named in
+# QT_LOGGING_CONF), as the settings are read, and 0, 50, 150 and 300 ms
+# after the program took the signal.
+early_signal_row() {  # NAME MOMENT SIGNAL
+  row "$1" "bars100_settings >settings.dat && : >logging.ini && app_env+=(QT_LOGGING_CONF=\$PWD/logging.ini) && args=(--pattern grid) && as_user=(\"\$signal_at\" $2 $3)" \
+    signalled 0 '' 'holds settings.dat grid_settings && only logging.ini settings.dat'
+}
+early_signal_row sigterm-as-qt-starts opens:logging.ini TERM
+early_signal_row sigterm-as-settings-are-read opens:settings.dat TERM
+early_signal_row sigterm-when-taken taken TERM
+for ms in 50 150 300; do
+  early_signal_row "sigterm-${ms}-ms-after-taken" "taken+$ms" TERM
+done
+early_signal_row sighup-as-qt-starts opens:logging.ini HUP
+early_signal_row sigint-as-settings-are-read opens:settings.dat INT
+# On a first run nothing is saved before the user agrees: a signal before
+# the Welcome dialog, or while it shows, ends the program as declining
+# does, writing nothing.
+row sigterm-before-welcome ': >logging.ini && app_env+=(QT_LOGGING_CONF=$PWD/logging.ini) && as_user=("$signal_at" opens:logging.ini TERM)' \
+  signalled 0 '' 'only logging.ini'
+row sigterm-with-welcome-open '' 'welcome+TERM' 0 '' 'test -z "$(ls -A)"'
+# A compositor's connection in WAYLAND_SOCKET whose other end never answers,
+# or answers with garbage: after 10 s one line says so, and status 1.
+for how in silent garbage; do
+  row "wayland-socket-$how" "grid_settings >settings.dat && app_env=(-u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE) && as_user=(\"\$silent_wayland\" $how)" \
+    none-10s 1 'quelvarin: no display: the Wayland compositor does not answer (no reply in 10 seconds).' \
+    'holds settings.dat grid_settings && only settings.dat'
+done
+rows_of=table
 
 # --- A display with no other client ------------------------------------------
 # An X server whose last client leaves resets itself, and a connection made
