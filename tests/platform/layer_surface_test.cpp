@@ -194,8 +194,8 @@ TEST_F(LayerSurfaceTest, PicturesFasterThanTheCompositorShowsThemAreDroppedNotQu
 
 TEST_F(LayerSurfaceTest, AModeChangeWhileFullScreenIsOpen)
 {
-    // The program's own connection, which keeps the outputs.
-    app::WaylandQuery outputs;
+    // What the program asks beside Qt, on the same connection.
+    app::WaylandQuery outputs(display_);
     ASSERT_NE(outputs.OutputNamed("eDP-1"), nullptr);
     const auto fullScreen = [&outputs](int logicalWidth, int logicalHeight) {
         return app::AreaOnOutput(*outputs.OutputNamed("eDP-1"), 0, 0, logicalWidth, logicalHeight);
@@ -211,7 +211,8 @@ TEST_F(LayerSurfaceTest, AModeChangeWhileFullScreenIsOpen)
     compositor_->ChangeOutput({"eDP-1", 1920, 1200, 1280, 800});
     bool told = false;
     for (int i = 0; i < 500 && !told; ++i) {
-        told = outputs.ReadOutputChanges();
+        outputs.ReadAndDispatch();
+        told = outputs.TakeOutputNews();
         if (!told) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_TRUE(told);
