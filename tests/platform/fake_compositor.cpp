@@ -56,6 +56,7 @@ struct Surface {
     wl_resource* toplevel = nullptr;  // an xdg_toplevel's
     wl_resource* xdgSurface = nullptr;
     bool configured = false;
+    bool fullScreen = false;  // as the client asked
     FakeCompositor::Layer shown;
 };
 
@@ -180,11 +181,12 @@ struct FakeCompositor::State {
         wl_output_send_scale(resource, monitor.scale);
         if (wl_resource_get_version(resource) >= 4) wl_output_send_name(resource, monitor.name.c_str());
     }
-    static void SendLogical(OutputGlobal& output, wl_resource* xdg)
+    // The name goes with the first news only, as compositors send it.
+    static void SendLogical(OutputGlobal& output, wl_resource* xdg, bool first = false)
     {
         zxdg_output_v1_send_logical_position(xdg, 0, 0);
         zxdg_output_v1_send_logical_size(xdg, output.monitor.logicalWidth, output.monitor.logicalHeight);
-        zxdg_output_v1_send_name(xdg, output.monitor.name.c_str());
+        if (first) zxdg_output_v1_send_name(xdg, output.monitor.name.c_str());
     }
     static void OutputGone(wl_resource* resource)
     {
@@ -222,7 +224,7 @@ struct FakeCompositor::State {
         wl_resource_set_implementation(xdg, &kXdgOutput, output, XdgGone);
         if (output == nullptr) return;  // unplugged already
         output->xdgs.emplace_back(xdg, wlOutput);
-        SendLogical(*output, xdg);
+        SendLogical(*output, xdg, true);
         wl_output_send_done(wlOutput);
     }
     static constexpr struct zxdg_output_manager_v1_interface kXdgManager{DestroyResource, GetXdgOutput};
@@ -360,14 +362,32 @@ struct FakeCompositor::State {
             self->Apply(*child, child->cached);
         }
         // A toplevel's first commit asks for its first configure.
-        if (surface->toplevel != nullptr && !surface->configured) {
+        if (surface->toplevel != nullptr && surface->xdgSurface != nullptr && !surface->configured) {
             surface->configured = true;
-            wl_array states;
-            wl_array_init(&states);
-            xdg_toplevel_send_configure(surface->toplevel, 0, 0, &states);
-            wl_array_release(&states);
-            xdg_surface_send_configure(surface->xdgSurface, ++self->configureSerial);
+            self->Configure(*surface);
+            // It shows on the first output, on each binding of it the
+            // client made.
+            if (!self->outputs.empty())
+                for (wl_resource* output : self->outputs.front()->outputs)
+                    if (wl_resource_get_client(output) == wl_resource_get_client(resource))
+                        wl_surface_send_enter(resource, output);
         }
+    }
+    // A toplevel takes the size it asks for; a full-screen one the first
+    // output's logical size.
+    void Configure(Surface& surface)
+    {
+        wl_array states;
+        wl_array_init(&states);
+        int width = 0, height = 0;
+        if (surface.fullScreen && !outputs.empty()) {
+            width = outputs.front()->monitor.logicalWidth;
+            height = outputs.front()->monitor.logicalHeight;
+            *static_cast<uint32_t*>(wl_array_add(&states, sizeof(uint32_t))) = XDG_TOPLEVEL_STATE_FULLSCREEN;
+        }
+        xdg_toplevel_send_configure(surface.toplevel, width, height, &states);
+        wl_array_release(&states);
+        xdg_surface_send_configure(surface.xdgSurface, ++configureSerial);
     }
     static void SetTransform(wl_client*, wl_resource*, int32_t) {}
     static constexpr struct wl_surface_interface kSurface{
@@ -380,6 +400,8 @@ struct FakeCompositor::State {
         if (self->layer == surface) self->layer = nullptr;
         for (const auto& child : self->surfaces)
             if (child->parent == surface) child->parent = nullptr;
+        if (surface->toplevel != nullptr) wl_resource_set_user_data(surface->toplevel, nullptr);
+        if (surface->xdgSurface != nullptr) wl_resource_set_user_data(surface->xdgSurface, nullptr);
         self->surfaces.remove_if([surface](const auto& kept) { return kept.get() == surface; });
     }
     static void CreateSurface(wl_client* client, wl_resource* compositor, uint32_t id)
@@ -506,9 +528,23 @@ struct FakeCompositor::State {
     static void IgnoreSerial(wl_client*, wl_resource*, wl_resource*, uint32_t) {}
     static void ShowMenu(wl_client*, wl_resource*, wl_resource*, uint32_t, int32_t, int32_t) {}
     static void Resize(wl_client*, wl_resource*, wl_resource*, uint32_t, uint32_t) {}
+    static void SetFullScreen(wl_client*, wl_resource* toplevel, wl_resource*)
+    {
+        auto* surface = static_cast<Surface*>(wl_resource_get_user_data(toplevel));
+        if (surface == nullptr) return;
+        surface->fullScreen = true;
+        if (surface->configured) static_cast<State*>(surface->owner)->Configure(*surface);
+    }
+    static void UnsetFullScreen(wl_client*, wl_resource* toplevel)
+    {
+        auto* surface = static_cast<Surface*>(wl_resource_get_user_data(toplevel));
+        if (surface == nullptr) return;
+        surface->fullScreen = false;
+        if (surface->configured) static_cast<State*>(surface->owner)->Configure(*surface);
+    }
     static constexpr struct xdg_toplevel_interface kToplevel{
         DestroyResource, IgnoreObject, IgnoreString, IgnoreString, ShowMenu, IgnoreSerial, Resize,
-        IgnoreSize, IgnoreSize, Ignore, Ignore, IgnoreObject, Ignore, Ignore};
+        IgnoreSize, IgnoreSize, Ignore, Ignore, SetFullScreen, UnsetFullScreen, Ignore};
     static void SetGeometry(wl_client*, wl_resource*, int32_t, int32_t, int32_t, int32_t) {}
     static void AckConfigure(wl_client*, wl_resource*, uint32_t) {}
     static void GetToplevel(wl_client* client, wl_resource* xdgSurface, uint32_t id)
@@ -516,7 +552,13 @@ struct FakeCompositor::State {
         Surface* surface = SurfaceOf(xdgSurface);
         wl_resource* toplevel = wl_resource_create(client, &xdg_toplevel_interface,
                                                    wl_resource_get_version(xdgSurface), id);
-        wl_resource_set_implementation(toplevel, &kToplevel, surface, nullptr);
+        wl_resource_set_implementation(toplevel, &kToplevel, surface, [](wl_resource* gone) {
+            if (auto* shown = static_cast<Surface*>(wl_resource_get_user_data(gone))) {
+                shown->toplevel = nullptr;
+                shown->configured = false;
+                shown->fullScreen = false;
+            }
+        });
         surface->toplevel = toplevel;
     }
     static void GetPopup(wl_client* client, wl_resource*, uint32_t id, wl_resource*, wl_resource*)
@@ -532,7 +574,9 @@ struct FakeCompositor::State {
         Surface* surface = SurfaceOf(wlSurface);
         wl_resource* xdgSurface = wl_resource_create(client, &xdg_surface_interface,
                                                      wl_resource_get_version(shell), id);
-        wl_resource_set_implementation(xdgSurface, &kXdgSurface, surface, nullptr);
+        wl_resource_set_implementation(xdgSurface, &kXdgSurface, surface, [](wl_resource* gone) {
+            if (auto* shown = static_cast<Surface*>(wl_resource_get_user_data(gone))) shown->xdgSurface = nullptr;
+        });
         surface->xdgSurface = xdgSurface;
     }
     static void PositionerSet(wl_client*, wl_resource*, int32_t, int32_t, int32_t, int32_t) {}
@@ -636,6 +680,11 @@ void FakeCompositor::ChangeOutput(const Output& changed)
         }
         if (s.Preferred120() > 0)
             for (wl_resource* scale : s.fractionalScales) wp_fractional_scale_v1_send_preferred_scale(scale, s.Preferred120());
+        // Full-screen windows take the new logical size.
+        for (const auto& surface : s.surfaces)
+            if (surface->toplevel != nullptr && surface->xdgSurface != nullptr && surface->configured &&
+                surface->fullScreen)
+                s.Configure(*surface);
     });
 }
 
