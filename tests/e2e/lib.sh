@@ -360,3 +360,59 @@ full_screen_matches() {
   ! grep -q '^quelvarin:' "$work/stderr" || fail "$what: quelvarin said: $(grep '^quelvarin:' "$work/stderr")"
   echo "$what: $size device pixels, exact"
 }
+
+# Where the compositor itself shows no client's buffer 1:1: runs the
+# checkerboard client ($QUELVARIN_CHECKERBOARD_CLIENT) full screen and keeps
+# its screenshot, taken with the command `$1 FILE` once two in a row agree
+# at device size $2, then runs `quelvarin --extra checkerboard` and takes
+# screenshots until one holds exactly the client's pixels, for 30 s: the
+# program shows what a client of a few lines shows, so what differs from
+# quelvarin-render is the compositor's doing.
+same_as_client() {
+  local shoot=$1 size=$2 differing="" previous="" shot_size
+  [ -x "${QUELVARIN_CHECKERBOARD_CLIENT:-}" ] || fail "no checkerboard client (QUELVARIN_CHECKERBOARD_CLIENT)"
+  rm -rf "$work/run"
+  mkdir "$work/run"
+  (cd "$work/run" && exec env "${app_env[@]}" "$QUELVARIN_CHECKERBOARD_CLIENT") \
+    >"$work/client.out" 2>"$work/stderr" &
+  app_pid=$!
+  local deadline=$((SECONDS + 30))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    kill -0 "$app_pid" 2>/dev/null || { cat "$work/stderr" >&2; fail "the checkerboard client ended"; }
+    rm -f "$work/shot"
+    if "$shoot" "$work/shot" 2>/dev/null && [ -s "$work/shot" ]; then
+      shot_size=$(identify -format '%wx%h' "$work/shot")
+      if [ "$shot_size" = "$size" ] && [ -n "$previous" ] &&
+        [ "$(compare -metric AE "$work/shot" "$previous" null: 2>&1 || true)" = 0 ]; then
+        break
+      fi
+      [ "$shot_size" = "$size" ] && { cp "$work/shot" "$work/client-shot"; previous="$work/client-shot"; }
+    fi
+    sleep 0.25
+  done
+  kill "$app_pid"
+  wait "$app_pid" 2>/dev/null || true
+  app_pid=""
+  [ -n "$previous" ] || fail "no screenshot of the checkerboard client at $size"
+  "$render" --size "$size" checkerboard "$work/expected.png"
+  local client_differs
+  client_differs=$(/usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/where_differs.py" "$previous" "$work/expected.png")
+  start_quelvarin "$work/run" --extra checkerboard
+  deadline=$((SECONDS + 30))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    kill -0 "$app_pid" 2>/dev/null || { cat "$work/stderr" >&2; fail "quelvarin --extra checkerboard ended"; }
+    rm -f "$work/shot"
+    if "$shoot" "$work/shot" 2>/dev/null && [ -s "$work/shot" ] &&
+      [ "$(identify -format '%wx%h' "$work/shot")" = "$size" ]; then
+      differing=$(compare -metric AE "$work/shot" "$previous" null: 2>&1 || true)
+      [ "$differing" = 0 ] && break
+    fi
+    sleep 0.25
+  done
+  kill "$app_pid"
+  wait "$app_pid" 2>/dev/null || true
+  app_pid=""
+  [ "$differing" = 0 ] ||
+    fail "quelvarin --extra checkerboard differs from the checkerboard client's screen in ${differing:-all} pixels"
+  echo "quelvarin --extra checkerboard: the checkerboard client's very pixels at $size; against quelvarin-render both show: $client_differs"
+}

@@ -33,7 +33,7 @@ def main():
     if (width, height) != (expected_width, expected_height):
         sys.exit(f"where_differs.py: {width}x{height} against {expected_width}x{expected_height}")
     row_bytes = width * 3
-    differing = 0
+    differing = differing_rows = 0
     columns = [width, -1]
     rows = [height, -1]
     shift_from = {1: [], -1: []}  # rows that are the expected one shifted, from where
@@ -44,6 +44,7 @@ def main():
             continue
         pixels = [x for x in range(width) if a[x * 3:x * 3 + 3] != b[x * 3:x * 3 + 3]]
         differing += len(pixels)
+        differing_rows += 1
         columns = [min(columns[0], pixels[0]), max(columns[1], pixels[-1])]
         rows = [min(rows[0], y), max(rows[1], y)]
         first = pixels[0] * 3
@@ -58,12 +59,12 @@ def main():
         return
     line = (f"{differing} pixels differ, in columns {columns[0]}..{columns[1]} "
             f"and rows {rows[0]}..{rows[1]}")
-    spanned = rows[1] - rows[0] + 1
-    for direction, name in ((1, "right"), (-1, "left")):
-        starts = shift_from[direction]
-        if starts and len(starts) >= spanned // 2:
-            line += (f"; {len(starts)} rows are the expected ones moved one column {name} "
-                     f"from column {min(starts)}..{max(starts)} on")
+    moved = shift_from[1] + shift_from[-1]
+    if len(moved) == differing_rows:
+        # On a checkerboard a move right and a move left look the same.
+        way = ("right" if not shift_from[-1] else "left" if not shift_from[1] else "sideways")
+        line += (f"; each of those rows is the expected one moved one column {way} "
+                 f"from column {min(moved)}..{max(moved)} on")
     print(line)
 
 
