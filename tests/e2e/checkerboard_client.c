@@ -2,7 +2,8 @@
  * A minimal Wayland client for the end-to-end tests: one full-screen window
  * showing a checkerboard of one-pixel squares, black at the top-left, in a
  * buffer of the output's mode size, with a viewport at the logical size the
- * compositor gives the window. A compositor that shows the buffer 1:1 shows
+ * compositor gives the window (or, where it names none, the output's logical
+ * size as xdg-output gives it). A compositor that shows the buffer 1:1 shows
  * exactly `quelvarin-render --size MODE checkerboard`; one that shifts or
  * resamples it shows otherwise, whatever our program does.
  *
@@ -16,6 +17,7 @@
 #define _GNU_SOURCE
 
 #include "viewporter-client-protocol.h"
+#include "xdg-output-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
 #include <wayland-client.h>
@@ -34,7 +36,9 @@ struct client {
     struct xdg_wm_base *shell;
     struct wp_viewporter *viewporter;
     struct wl_output *output;
+    struct zxdg_output_manager_v1 *xdg_outputs;
     int mode_width, mode_height;      /* the output's current mode */
+    int logical_width, logical_height;
     struct wl_surface *surface;
     struct xdg_surface *xdg_surface;
     struct xdg_toplevel *toplevel;
@@ -76,8 +80,32 @@ static void output_scale(void *data, struct wl_output *output, int32_t factor)
     (void)data, (void)output, (void)factor;
 }
 
-static const struct wl_output_listener output_listener = {output_geometry, output_mode, output_done,
-                                                          output_scale};
+static const struct wl_output_listener output_listener = {
+    .geometry = output_geometry, .mode = output_mode, .done = output_done, .scale = output_scale};
+
+static void logical_position(void *data, struct zxdg_output_v1 *output, int32_t x, int32_t y)
+{
+    (void)data, (void)output, (void)x, (void)y;
+}
+
+static void logical_size(void *data, struct zxdg_output_v1 *output, int32_t width, int32_t height)
+{
+    struct client *client = data;
+    (void)output;
+    client->logical_width = width;
+    client->logical_height = height;
+}
+
+static void logical_done(void *data, struct zxdg_output_v1 *output) { (void)data, (void)output; }
+
+static void logical_name(void *data, struct zxdg_output_v1 *output, const char *name)
+{
+    (void)data, (void)output, (void)name;
+}
+
+static const struct zxdg_output_v1_listener logical_listener = {
+    .logical_position = logical_position, .logical_size = logical_size, .done = logical_done,
+    .name = logical_name, .description = logical_name};
 
 static void ping(void *data, struct xdg_wm_base *shell, uint32_t serial)
 {
@@ -85,7 +113,7 @@ static void ping(void *data, struct xdg_wm_base *shell, uint32_t serial)
     xdg_wm_base_pong(shell, serial);
 }
 
-static const struct xdg_wm_base_listener shell_listener = {ping};
+static const struct xdg_wm_base_listener shell_listener = {.ping = ping};
 
 static void global(void *data, struct wl_registry *registry, uint32_t name, const char *interface,
                    uint32_t version)
@@ -100,6 +128,9 @@ static void global(void *data, struct wl_registry *registry, uint32_t name, cons
         xdg_wm_base_add_listener(client->shell, &shell_listener, client);
     } else if (strcmp(interface, wp_viewporter_interface.name) == 0 && !client->viewporter) {
         client->viewporter = wl_registry_bind(registry, name, &wp_viewporter_interface, 1);
+    } else if (strcmp(interface, zxdg_output_manager_v1_interface.name) == 0 && !client->xdg_outputs) {
+        client->xdg_outputs =
+            wl_registry_bind(registry, name, &zxdg_output_manager_v1_interface, version < 2 ? version : 2);
     } else if (strcmp(interface, wl_output_interface.name) == 0 && !client->output) {
         client->output = wl_registry_bind(registry, name, &wl_output_interface, version < 2 ? version : 2);
         wl_output_add_listener(client->output, &output_listener, client);
@@ -111,7 +142,7 @@ static void global_remove(void *data, struct wl_registry *registry, uint32_t nam
     (void)data, (void)registry, (void)name;
 }
 
-static const struct wl_registry_listener registry_listener = {global, global_remove};
+static const struct wl_registry_listener registry_listener = {.global = global, .global_remove = global_remove};
 
 static void release(void *data, struct wl_buffer *buffer)
 {
@@ -119,7 +150,7 @@ static void release(void *data, struct wl_buffer *buffer)
     wl_buffer_destroy(buffer);
 }
 
-static const struct wl_buffer_listener buffer_listener = {release};
+static const struct wl_buffer_listener buffer_listener = {.release = release};
 
 /* A buffer of the mode's size holding the checkerboard. */
 static struct wl_buffer *checkerboard(struct client *client)
@@ -149,8 +180,9 @@ static void toplevel_configure(void *data, struct xdg_toplevel *toplevel, int32_
 {
     struct client *client = data;
     (void)toplevel, (void)states;
-    client->asked_width = width;
-    client->asked_height = height;
+    /* A size of zero leaves it to us: the output's logical size. */
+    client->asked_width = width > 0 ? width : client->logical_width;
+    client->asked_height = height > 0 ? height : client->logical_height;
 }
 
 static void toplevel_close(void *data, struct xdg_toplevel *toplevel)
@@ -160,13 +192,14 @@ static void toplevel_close(void *data, struct xdg_toplevel *toplevel)
     client->closed = 1;
 }
 
-static const struct xdg_toplevel_listener toplevel_listener = {toplevel_configure, toplevel_close};
+static const struct xdg_toplevel_listener toplevel_listener = {.configure = toplevel_configure,
+                                                               .close = toplevel_close};
 
 static void surface_configure(void *data, struct xdg_surface *xdg_surface, uint32_t serial)
 {
     struct client *client = data;
     xdg_surface_ack_configure(xdg_surface, serial);
-    /* Full screen names the output's logical size; nothing to show before. */
+    /* Full screen is the output's logical size; nothing to show before. */
     if (client->asked_width <= 0 || client->asked_height <= 0) return;
     if (client->asked_width == client->shown_width && client->asked_height == client->shown_height) {
         wl_surface_commit(client->surface);
@@ -183,7 +216,7 @@ static void surface_configure(void *data, struct xdg_surface *xdg_surface, uint3
     fflush(stdout);
 }
 
-static const struct xdg_surface_listener surface_listener = {surface_configure};
+static const struct xdg_surface_listener surface_listener = {.configure = surface_configure};
 
 int main(void)
 {
@@ -198,6 +231,11 @@ int main(void)
     if (!client.compositor || !client.shm || !client.shell || !client.viewporter || !client.output)
         die("the compositor lacks wl_compositor 4, wl_shm, xdg_wm_base, wp_viewporter or an output");
     if (client.mode_width <= 0 || client.mode_height <= 0) die("the output named no current mode");
+    if (client.xdg_outputs) {
+        struct zxdg_output_v1 *logical = zxdg_output_manager_v1_get_xdg_output(client.xdg_outputs, client.output);
+        zxdg_output_v1_add_listener(logical, &logical_listener, &client);
+        if (wl_display_roundtrip(client.display) < 0) die("the compositor went away");
+    }
 
     client.surface = wl_compositor_create_surface(client.compositor);
     client.viewport = wp_viewporter_get_viewport(client.viewporter, client.surface);
