@@ -9,6 +9,14 @@
 
 namespace app {
 
+PatternWindow::PatternWindow(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags)
+{
+    // A new mode or scale, or a monitor plugged in or out: the picture
+    // again, and the need for the layer decided again, at the sizes of now.
+    if (KeptWayland* kept = KeptWayland::Get())
+        connect(kept, &KeptWayland::outputsChanged, this, qOverload<>(&QWidget::update));
+}
+
 PatternWindow::~PatternWindow()
 {
     // QWidget's destructor hides the window yet, after the layer is gone.
@@ -45,19 +53,12 @@ void PatternWindow::Watch(QWindow* shown)
             if (!visible) DropLayer();
         });
     }
-    if (!outputsWatched_) {
-        outputsWatched_ = true;
-        // A new mode, or a monitor plugged in or out: the picture again at
-        // the sizes of now.
-        if (KeptWayland* kept = KeptWayland::Get())
-            connect(kept, &KeptWayland::outputsChanged, this, qOverload<>(&QWidget::update));
-    }
 }
 
 void PatternWindow::DropLayer()
 {
     layer_.reset();
-    layerTried_ = false;
+    decided_.reset();
 }
 
 bool PatternWindow::PaintThroughLayer(QWindow* shown, QRect area, CanvasBuffer& buffer,
@@ -66,13 +67,21 @@ bool PatternWindow::PaintThroughLayer(QWindow* shown, QRect area, CanvasBuffer& 
 {
     if (shown == nullptr) return false;
     Watch(shown);
-    if (!layerTried_) {
-        layerTried_ = true;
-        layer_ = DevicePixelLayer::Over(*shown, [self = QPointer<PatternWindow>(this)] {
-            // Called while Qt reads its connection: the picture follows after.
-            if (self != nullptr)
-                QMetaObject::invokeMethod(self, &PatternWindow::ShowAgain, Qt::QueuedConnection);
-        });
+    // Decided again whenever the window's scale or screen, or its output's
+    // mode or logical size, has changed: a window opened at 100 % needs the
+    // layer once the monitor is set to 150 %, and one at 150 % no longer at
+    // 200 %.
+    if (const auto grounds = DevicePixelLayer::GroundsOf(*shown); decided_ != grounds) {
+        decided_ = grounds;
+        if (!DevicePixelLayer::Needed(*shown)) {
+            layer_.reset();
+        } else if (layer_ == nullptr) {
+            layer_ = DevicePixelLayer::Over(*shown, [self = QPointer<PatternWindow>(this)] {
+                // Called while Qt reads its connection: the picture follows after.
+                if (self != nullptr)
+                    QMetaObject::invokeMethod(self, &PatternWindow::ShowAgain, Qt::QueuedConnection);
+            });
+        }
     }
     if (layer_ == nullptr) return false;
     last_ = {shown, area, &buffer, fit, background, paletteSize, pattern};

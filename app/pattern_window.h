@@ -5,24 +5,26 @@
 #pragma once
 
 #include "app/canvas_buffer.h"
+#include "app/platform/device_pixel_layer.h"
 
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QWindow;
 
 namespace app {
 
-class DevicePixelLayer;
-
 class PatternWindow : public QWidget {
     Q_OBJECT
 
 public:
-    using QWidget::QWidget;
+    // Asks for what the compositor tells of its outputs now, before the
+    // first paint: nothing waits for the compositor in a paint.
+    explicit PatternWindow(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
     ~PatternWindow() override;
 
     // The layer that shows the picture at the output's device pixels, where
@@ -55,9 +57,9 @@ private:
     void ShowAgain();
 
     std::unique_ptr<DevicePixelLayer> layer_;
-    bool layerTried_ = false;
+    // What the need for the layer was last decided from.
+    std::optional<DevicePixelLayer::Grounds> decided_;
     QPointer<QWindow> watched_;
-    bool outputsWatched_ = false;
     // What the last paint through the layer asked for.
     struct Request {
         QPointer<QWindow> shown;

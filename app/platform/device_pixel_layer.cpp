@@ -22,19 +22,48 @@ const WaylandOutput* OutputShowing(const QWindow& window)
 
 }  // namespace
 
-std::unique_ptr<DevicePixelLayer> DevicePixelLayer::Over(QWindow& window, std::function<void()> wake)
+DevicePixelLayer::Grounds DevicePixelLayer::GroundsOf(const QWindow& window)
 {
-    if (!OnWayland()) return nullptr;
+    Grounds grounds;
+    const QScreen* screen = window.screen();
+    if (screen == nullptr) return grounds;
+    grounds.screen = screen->name().toStdString();
+    grounds.ratio = window.devicePixelRatio();
+    grounds.screenWidth = screen->geometry().width();
+    grounds.screenHeight = screen->geometry().height();
+    if (const WaylandOutput* output = OutputShowing(window)) {
+        grounds.deviceWidth = output->deviceWidth();
+        grounds.deviceHeight = output->deviceHeight();
+        grounds.logicalWidth = output->logicalWidth;
+        grounds.logicalHeight = output->logicalHeight;
+    }
+    return grounds;
+}
+
+bool DevicePixelLayer::Needed(const QWindow& window)
+{
+    if (!OnWayland()) return false;
     KeptWayland* kept = KeptWayland::Get();
-    if (kept == nullptr || !kept->query().offersViewporter()) return nullptr;
+    if (kept == nullptr || !kept->query().offersViewporter()) return false;
     // Where Qt's own pixels are the output's, they are exact already.
     const WaylandOutput* output = OutputShowing(window);
     const QScreen* screen = window.screen();
-    if (output == nullptr || screen == nullptr || !Across(*output).known() || !Down(*output).known())
-        return nullptr;
-    const QSize qtPixels = screen->geometry().size() * screen->devicePixelRatio();
-    if (qtPixels == QSize(output->deviceWidth(), output->deviceHeight())) return nullptr;
+    if (output == nullptr || screen == nullptr || output->deviceWidth() <= 0) return false;
+    // Without the output's logical size, the compositor's own scale for the
+    // surface gives the sizes.
+    if ((!Across(*output).known() || !Down(*output).known()) && !kept->query().offersFractionalScale())
+        return false;
+    // Qt 6.4 draws at the output's whole-number scale; Qt 6.5 and later at
+    // the compositor's scale for the window, in 120ths. Where that makes the
+    // output's own pixels, Qt's are exact already.
+    const qreal ratio = window.devicePixelRatio();
+    const QSize qtPixels(qRound(screen->geometry().width() * ratio), qRound(screen->geometry().height() * ratio));
+    return qtPixels != QSize(output->deviceWidth(), output->deviceHeight());
+}
 
+std::unique_ptr<DevicePixelLayer> DevicePixelLayer::Over(QWindow& window, std::function<void()> wake)
+{
+    if (!Needed(window)) return nullptr;
     QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
     if (native == nullptr) return nullptr;
     auto* display = static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display"));
@@ -64,14 +93,8 @@ void DevicePixelLayer::SetArea(QRect area)
 
 QSize DevicePixelLayer::AreaDevicePixels() const
 {
-    // The compositor's own scale for the surface, where it names one.
-    if (const int scale = surface_->preferred120(); scale > 0) {
-        const AxisScale preferred{scale, 120};
-        return {DeviceLength(0, area_.width(), preferred), DeviceLength(0, area_.height(), preferred)};
-    }
-    const WaylandOutput* output = Output();
-    if (output == nullptr) return {};
-    const DevicePixels pixels = AreaOnOutput(*output, area_.x(), area_.y(), area_.width(), area_.height());
+    const DevicePixels pixels =
+        app::AreaDevicePixels(Output(), surface_->preferred120(), area_.x(), area_.y(), area_.width(), area_.height());
     return {pixels.width, pixels.height};
 }
 

@@ -6,14 +6,15 @@
 // own connection, showing a buffer of the area's size in the output's
 // device pixels at the area's logical size, so the compositor shows it 1:1.
 //
-// The area's device size: where the compositor offers wp_fractional_scale_v1,
-// each logical length times its preferred scale for the surface, in 120ths.
-// Elsewhere (mutter 43, sway) it comes from the output's own mode and
-// logical size exactly, per axis, with no rounded scale between: an area
-// the size of the output is the mode's size.
+// The area's device size comes from the output's own mode and logical size,
+// exactly, per axis, with no rounded scale between: an area the size of
+// the output is the mode's size, whatever scale the compositor names. Only
+// where the output's logical size is not known does the compositor's
+// preferred scale for the surface (wp_fractional_scale_v1, in 120ths)
+// give it (output_scale.h says why).
 //
-// Nothing here waits for the compositor: the outputs come from the
-// application's kept connection (kept_wayland.h), and pictures go out as
+// Nothing here waits for the compositor: the outputs come from the one
+// owner of the compositor's state (kept_wayland.h), and pictures go out as
 // the compositor is ready for them.
 #pragma once
 
@@ -26,6 +27,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 class QWindow;
 
@@ -41,6 +43,21 @@ public:
     // `wake` is called when a picture that had to wait can be shown now, or
     // is due again (a new scale): the caller shows its picture again then.
     static std::unique_ptr<DevicePixelLayer> Over(QWindow& window, std::function<void()> wake);
+    // Whether `window` needs a layer now.
+    static bool Needed(const QWindow& window);
+
+    // What that and the layer's sizes are decided from: the window's screen,
+    // its scale, and that output's mode and logical size. A window decides
+    // again whenever they change: a new scale on the same monitor too.
+    struct Grounds {
+        std::string screen;
+        double ratio = 0;
+        int screenWidth = 0, screenHeight = 0;
+        int deviceWidth = 0, deviceHeight = 0;
+        int logicalWidth = 0, logicalHeight = 0;
+        friend bool operator==(const Grounds&, const Grounds&) = default;
+    };
+    static Grounds GroundsOf(const QWindow& window);
     ~DevicePixelLayer();
     DevicePixelLayer(const DevicePixelLayer&) = delete;
     DevicePixelLayer& operator=(const DevicePixelLayer&) = delete;

@@ -2,33 +2,46 @@
 
 #include "app/platform/platform_name.h"
 
-#include <QCoreApplication>
-#include <QSocketNotifier>
+#include <QAbstractEventDispatcher>
+#include <QGuiApplication>
+#include <qpa/qplatformnativeinterface.h>
 
 namespace app {
+namespace {
+
+wl_display* QtsConnection()
+{
+    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+    if (native == nullptr) return nullptr;
+    return static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display"));
+}
+
+}  // namespace
 
 KeptWayland* KeptWayland::Get()
 {
-    QCoreApplication* application = QCoreApplication::instance();
+    auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (application == nullptr || !OnWayland()) return nullptr;
     auto* kept = application->findChild<KeptWayland*>(QString(), Qt::FindDirectChildrenOnly);
     if (kept == nullptr) kept = new KeptWayland(application);
-    return kept->query_.connected() ? kept : nullptr;
+    return kept->query_->connected() ? kept : nullptr;
 }
 
 KeptWayland::KeptWayland(QObject* application) : QObject(application)
 {
-    if (!query_.connected()) return;
-    notifier_ = new QSocketNotifier(query_.fd(), QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, &KeptWayland::Read);
+    query_.emplace(QtsConnection());
+    if (!query_->connected()) return;
+    // Qt reads the connection; what it read for this queue is handled
+    // before the event loop waits again.
+    if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance())
+        connect(loop, &QAbstractEventDispatcher::aboutToBlock, this, &KeptWayland::Dispatch);
 }
 
-void KeptWayland::Read()
+void KeptWayland::Dispatch()
 {
-    const bool changed = query_.ReadOutputChanges();
-    // A compositor that has hung up leaves the socket readable for good.
-    if (query_.broken()) notifier_->setEnabled(false);
-    if (changed) emit outputsChanged();
+    query_->Dispatch();
+    if (query_->TakeKeymapNews()) emit keymapChanged();
+    if (query_->TakeOutputNews()) emit outputsChanged();
 }
 
 }  // namespace app

@@ -1,15 +1,22 @@
-// The program's own Wayland connection (wayland_query.h), one for the whole
-// application: made at its first use and kept until the application ends.
-// Everyone who needs the compositor's outputs or keyboard map asks it, and
-// it reads whatever the compositor sends as it comes, so it always knows
-// the outputs' current modes and which monitors are plugged in.
+// The one owner of what the program knows of the Wayland compositor beyond
+// what Qt tells: its outputs' modes and logical sizes and its keyboard map
+// (wayland_query.h), asked on Qt's own connection, on a queue of its own,
+// so they are always the compositor's that Qt shows on (a compositor that
+// starts the program hands it one connection, in WAYLAND_SOCKET). Made at
+// its first use, with a few round trips, before any window paints, and kept
+// until the application ends.
+//
+// What the compositor sends is handled in one place, Dispatch(): whenever
+// the event loop is about to wait, and whenever someone needs the newest
+// state at once (a key needs the keyboard map). Each time, everyone who
+// cares is told what changed.
 #pragma once
 
 #include "app/platform/wayland_query.h"
 
 #include <QObject>
 
-class QSocketNotifier;
+#include <optional>
 
 namespace app {
 
@@ -18,22 +25,26 @@ class KeptWayland : public QObject {
 
 public:
     // The application's; null where the program does not show on Wayland
-    // or there is no compositor to ask.
+    // or Qt gives no connection.
     static KeptWayland* Get();
 
-    WaylandQuery& query() { return query_; }
+    const WaylandQuery& query() const { return *query_; }
+
+    // Handles what the compositor has sent since, without waiting, and
+    // tells of what changed.
+    void Dispatch();
 
 signals:
     // An output's mode, scale or logical size changed, or a monitor was
     // plugged in or out.
     void outputsChanged();
+    // The compositor sent a new keyboard map.
+    void keymapChanged();
 
 private:
     explicit KeptWayland(QObject* application);
-    void Read();
 
-    WaylandQuery query_;
-    QSocketNotifier* notifier_ = nullptr;
+    std::optional<WaylandQuery> query_;
 };
 
 }  // namespace app

@@ -3,9 +3,8 @@
 // The map is compiled once and kept with the application. It is fetched
 // again only once the layout has changed: on X11 when the server reports a
 // new keyboard or a new map (the xkb events Qt asks the server for, seen
-// here before Qt handles them); on Wayland when the compositor sends a new
-// map to the keyboard of the program's own connection, which stays open
-// for this and is read without waiting whenever a key needs the map.
+// here before Qt handles them); on Wayland when the compositor has sent a
+// new map (kept_wayland.h), which a key asks to have handled first.
 #include "app/platform/keyboard_map.h"
 
 #include "app/platform/latin_letter.h"
@@ -59,8 +58,9 @@ public:
                 x11_ = nullptr;
             }
         } else if (OnWayland()) {
-            // The connection every user of the compositor's answers shares.
-            if (KeptWayland* kept = KeptWayland::Get()) wayland_ = &kept->query();
+            // The one owner of the compositor's state.
+            wayland_ = KeptWayland::Get();
+            if (wayland_ != nullptr) connect(wayland_, &KeptWayland::keymapChanged, this, [this] { stale_ = true; });
         }
     }
 
@@ -82,7 +82,9 @@ public:
     // The map in use now; null where there is none.
     xkb_keymap* Current()
     {
-        if (wayland_ && wayland_->ReadKeymapChanges()) stale_ = true;
+        // What came just before the key, a new map or news of the outputs,
+        // is handled first, and everyone told.
+        if (wayland_ != nullptr) wayland_->Dispatch();
         if (stale_) {
             if (!context_) context_.reset(xkb_context_new(XKB_CONTEXT_NO_FLAGS));
             keymap_ = context_ ? Fetch() : nullptr;
@@ -112,7 +114,7 @@ private:
                                                             XKB_KEYMAP_COMPILE_NO_FLAGS));
         }
         if (wayland_) {
-            const std::string& text = wayland_->Keymap();
+            const std::string& text = wayland_->query().Keymap();
             if (!text.empty()) {
                 return XkbKeymap(xkb_keymap_new_from_string(context_.get(), text.c_str(),
                                                             XKB_KEYMAP_FORMAT_TEXT_V1,
@@ -125,7 +127,7 @@ private:
 
     xcb_connection_t* x11_ = nullptr;
     int xkbEvent_ = -1;
-    WaylandQuery* wayland_ = nullptr;
+    KeptWayland* wayland_ = nullptr;
     XkbContext context_;
     XkbKeymap keymap_;
     bool stale_ = true;

@@ -36,4 +36,14 @@ DevicePixels AreaOnOutput(const WaylandOutput& output, int x, int y, int width, 
     return {DeviceLength(x, width, Across(output)), DeviceLength(y, height, Down(output))};
 }
 
+DevicePixels AreaDevicePixels(const WaylandOutput* output, int preferred120, int x, int y, int width,
+                              int height)
+{
+    if (output != nullptr && Across(*output).known() && Down(*output).known())
+        return AreaOnOutput(*output, x, y, width, height);
+    if (preferred120 <= 0) return {};
+    const AxisScale preferred{preferred120, 120};
+    return {DeviceLength(0, width, preferred), DeviceLength(0, height, preferred)};
+}
+
 }  // namespace app

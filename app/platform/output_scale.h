@@ -34,9 +34,21 @@ struct DevicePixels {
     friend bool operator==(const DevicePixels&, const DevicePixels&) = default;
 };
 // The device pixels of an area of `width` x `height` logical pixels at
-// (x, y) in a surface on `output`, where the compositor names no scale of
-// its own for the surface. Empty where the output's logical size is not
-// known.
+// (x, y) in a surface on `output`, from the output's mode and logical size.
+// Empty where the output's logical size is not known.
 DevicePixels AreaOnOutput(const WaylandOutput& output, int x, int y, int width, int height);
+
+// The device pixels of such an area where the compositor may also name its
+// own scale for the surface (wp_fractional_scale_v1, in 120ths;
+// `preferred120` 0 where it names none; `output` null where not known).
+// The output's mode and logical size decide wherever both are known, and
+// the 120ths only where they are not: they are the compositor's scale
+// rounded to a 120th, exact where its scale is a whole number of 120ths
+// (KWin, sway), but not GNOME's. GNOME's "150 %" on a 2000 x 1250 panel is
+// 2000/1336 = 1.49701, named as 180/120, which would make a full-screen
+// window 2004 x 1253 for a 2000 x 1250 panel. An area the size of the
+// output is the mode's size, whatever scale the compositor names.
+DevicePixels AreaDevicePixels(const WaylandOutput* output, int preferred120, int x, int y, int width,
+                              int height);
 
 }  // namespace app

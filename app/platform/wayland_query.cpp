@@ -53,15 +53,22 @@ struct OutputEvents {
                                                         XdgDescription};
 };
 
-WaylandQuery::WaylandQuery()
+WaylandQuery::WaylandQuery(wl_display* display)
 {
-    display_ = wl_display_connect(nullptr);
-    if (display_ == nullptr) return;
-    registry_ = wl_display_get_registry(display_);
+    if (display == nullptr) return;
+    display_ = display;
+    queue_ = wl_display_create_queue(display_);
+    // Everything asked for through the registry comes to this queue.
+    auto* wrapped = static_cast<wl_display*>(wl_proxy_create_wrapper(display_));
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapped), queue_);
+    registry_ = wl_display_get_registry(wrapped);
+    wl_proxy_wrapper_destroy(wrapped);
     wl_registry_add_listener(registry_, &kRegistry, this);
-    wl_display_roundtrip(display_);  // the globals
-    wl_display_roundtrip(display_);  // the seat's capabilities, the outputs' modes and logical sizes
-    outputsChanged_ = false;         // what was read so far is where everyone begins
+    wl_display_roundtrip_queue(display_, queue_);  // the globals
+    wl_display_roundtrip_queue(display_, queue_);  // the seat's capabilities, the outputs' modes and logical sizes
+    if (keyboard_ != nullptr) wl_display_roundtrip_queue(display_, queue_);  // the keyboard map
+    outputsChanged_ = false;  // what was read so far is where everyone begins
+    keymapChanged_ = false;
 }
 
 WaylandQuery::~WaylandQuery()
@@ -75,12 +82,8 @@ WaylandQuery::~WaylandQuery()
     if (xdgOutputs_ != nullptr) zxdg_output_manager_v1_destroy(xdgOutputs_);
     if (seat_ != nullptr) wl_seat_destroy(seat_);
     wl_registry_destroy(registry_);
-    wl_display_disconnect(display_);
-}
-
-int WaylandQuery::fd() const
-{
-    return display_ != nullptr ? wl_display_get_fd(display_) : -1;
+    wl_display_flush(display_);
+    wl_event_queue_destroy(queue_);
 }
 
 void WaylandQuery::Global(void* data, wl_registry* registry, uint32_t name, const char* interface,
@@ -132,14 +135,22 @@ void WaylandQuery::GlobalRemove(void* data, wl_registry*, uint32_t name)
 
 const WaylandOutput* WaylandQuery::OutputNamed(std::string_view name) const
 {
+    // An output without a name is none of Qt's screens: nothing is taken
+    // for one in silence.
+    if (name.empty()) return nullptr;
     for (const auto& output : outputs_)
         if (output->name == name) return output.get();
-    return outputs_.size() == 1 ? outputs_.front().get() : nullptr;
+    return nullptr;
 }
 
-void WaylandQuery::Capabilities(void* data, wl_seat*, uint32_t capabilities)
+void WaylandQuery::Capabilities(void* data, wl_seat* seat, uint32_t capabilities)
 {
-    static_cast<WaylandQuery*>(data)->hasKeyboard_ = (capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
+    // The keyboard stays bound, so the compositor sends a new map when the
+    // layout changes.
+    auto* self = static_cast<WaylandQuery*>(data);
+    if ((capabilities & WL_SEAT_CAPABILITY_KEYBOARD) == 0 || self->keyboard_ != nullptr) return;
+    self->keyboard_ = wl_seat_get_keyboard(seat);
+    wl_keyboard_add_listener(self->keyboard_, &kKeyboard, self);
 }
 
 void WaylandQuery::KeymapEvent(void* data, wl_keyboard*, uint32_t format, int32_t fd, uint32_t size)
@@ -157,23 +168,17 @@ void WaylandQuery::KeymapEvent(void* data, wl_keyboard*, uint32_t format, int32_
     close(fd);
 }
 
-const std::string& WaylandQuery::Keymap()
+void WaylandQuery::Dispatch()
 {
-    if (display_ != nullptr && seat_ != nullptr && hasKeyboard_ && keyboard_ == nullptr) {
-        keyboard_ = wl_seat_get_keyboard(seat_);
-        wl_keyboard_add_listener(keyboard_, &kKeyboard, this);
-        wl_display_roundtrip(display_);
-        keymapChanged_ = false;
-    }
-    return keymap_;
+    if (display_ != nullptr) wl_display_dispatch_queue_pending(display_, queue_);
 }
 
-void WaylandQuery::ReadEvents()
+void WaylandQuery::ReadAndDispatch()
 {
     if (display_ == nullptr) return;
     // A connection the compositor has ended keeps what it last said.
-    while (wl_display_prepare_read(display_) != 0) {
-        if (wl_display_dispatch_pending(display_) < 0) return;
+    while (wl_display_prepare_read_queue(display_, queue_) != 0) {
+        if (wl_display_dispatch_queue_pending(display_, queue_) < 0) return;
     }
     wl_display_flush(display_);
     pollfd ready{wl_display_get_fd(display_), POLLIN, 0};
@@ -182,19 +187,7 @@ void WaylandQuery::ReadEvents()
     } else {
         wl_display_cancel_read(display_);
     }
-    wl_display_dispatch_pending(display_);
-}
-
-bool WaylandQuery::ReadKeymapChanges()
-{
-    ReadEvents();
-    return keyboard_ != nullptr && std::exchange(keymapChanged_, false);
-}
-
-bool WaylandQuery::ReadOutputChanges()
-{
-    ReadEvents();
-    return std::exchange(outputsChanged_, false);
+    wl_display_dispatch_queue_pending(display_, queue_);
 }
 
 }  // namespace app

@@ -1,13 +1,13 @@
-// The program's own Wayland connection, beside Qt's, kept for as long as the
-// application lives. Qt 6.4 shares neither the compositor's keyboard map nor
-// the outputs' modes and logical sizes, so this connection asks for them and
-// keeps them: the compositor sends a new keyboard map when the layout
-// changes, a new mode when an output's mode or scale changes, and a new
-// output or its removal when a monitor is plugged in or out.
+// What the compositor tells of its outputs and keyboard that Qt 6.4 does not
+// pass on: the compositor's keyboard map, and each output's mode and logical
+// size. It asks on a connection someone else owns (Qt's, in the program),
+// on an event queue of its own, and keeps what it hears: the compositor
+// sends a new keyboard map when the layout changes, a new mode when an
+// output's mode or scale changes, and a new output or its removal when a
+// monitor is plugged in or out.
 //
-// Not on Qt's connection: the compositor tells every wl_output a client
-// bound when a surface enters an output, and Qt takes any wl_output it is
-// told of for one of its own.
+// It never reads the connection itself (whoever owns it does) but in
+// ReadAndDispatch(), for a connection nobody else reads.
 #pragma once
 
 #include <wayland-client.h>
@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct zxdg_output_manager_v1;
@@ -27,7 +28,7 @@ class WaylandQuery;
 
 // What the compositor tells of one output.
 struct WaylandOutput {
-    WaylandQuery* query = nullptr;  // the connection that keeps it
+    WaylandQuery* query = nullptr;  // who keeps it
     std::uint32_t global = 0;  // the registry's name for it
     wl_output* proxy = nullptr;
     zxdg_output_v1* xdg = nullptr;
@@ -47,32 +48,31 @@ struct WaylandOutput {
 
 class WaylandQuery {
 public:
-    // Connects to the compositor of WAYLAND_DISPLAY and reads its globals,
-    // outputs and seat: a few round trips, once.
-    WaylandQuery();
+    // Reads the compositor's globals, outputs and seat over `display`: a
+    // few round trips on its own queue, once. Null `display`: not connected.
+    explicit WaylandQuery(wl_display* display);
     ~WaylandQuery();
     WaylandQuery(const WaylandQuery&) = delete;
     WaylandQuery& operator=(const WaylandQuery&) = delete;
 
     bool connected() const { return display_ != nullptr; }
-    // Whether the connection has broken since, or the compositor has ended it.
-    bool broken() const { return display_ != nullptr && wl_display_get_error(display_) != 0; }
-    // The connection's file descriptor, readable when the compositor has
-    // sent something; -1 without a connection.
-    int fd() const;
 
-    // The keyboard map of the first seat; empty without a keyboard. The
-    // keyboard stays bound, so the compositor sends a new map when the
-    // layout changes.
-    const std::string& Keymap();
-    // Reads what the compositor has sent since, without waiting. Each tells
-    // whether its own kind of news came since it was last asked.
-    bool ReadKeymapChanges();
-    bool ReadOutputChanges();
+    // Handles what has been read from the connection for it, without
+    // reading or waiting.
+    void Dispatch();
+    // Reads the connection without waiting, and handles what came: for a
+    // connection nobody else reads.
+    void ReadAndDispatch();
+    // Whether a new keyboard map, or news of the outputs, has been handled
+    // since last asked.
+    bool TakeKeymapNews() { return std::exchange(keymapChanged_, false); }
+    bool TakeOutputNews() { return std::exchange(outputsChanged_, false); }
+
+    // The keyboard map of the first seat; empty without a keyboard.
+    const std::string& Keymap() const { return keymap_; }
 
     const std::vector<std::unique_ptr<WaylandOutput>>& outputs() const { return outputs_; }
-    // The output of that name; the only one where there is one output and
-    // no name matches; null otherwise.
+    // The output of that name; null where none has it.
     const WaylandOutput* OutputNamed(std::string_view name) const;
     // Whether the compositor offers wp_viewporter, which the device-pixel
     // layer needs, and wp_fractional_scale_v1, its scale for a surface.
@@ -80,7 +80,6 @@ public:
     bool offersFractionalScale() const { return fractionalScale_; }
 
 private:
-    void ReadEvents();
     void AddOutput(wl_registry* registry, std::uint32_t name);
     void WatchLogicalSize(WaylandOutput& output);
 
@@ -102,10 +101,10 @@ private:
                                                     RepeatInfo};
 
     wl_display* display_ = nullptr;
+    wl_event_queue* queue_ = nullptr;
     wl_registry* registry_ = nullptr;
     wl_seat* seat_ = nullptr;
     zxdg_output_manager_v1* xdgOutputs_ = nullptr;
-    bool hasKeyboard_ = false;
     bool viewporter_ = false;
     bool fractionalScale_ = false;
     wl_keyboard* keyboard_ = nullptr;

@@ -30,6 +30,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 using namespace app;
 using modal_dialogs::RejectAllModals;
 using modal_dialogs::WhenOpen;
@@ -78,6 +80,37 @@ public:
 
 private:
     QList<QPointer<CFullScreenWnd>> shown_;
+};
+
+// A window manager that never exposes one window of ours: one it starts
+// minimised, or on another workspace. The first window of the kind
+// `victim` tells that Qt is about to expose gets no expose at all.
+class NeverExposed : public QObject {
+public:
+    explicit NeverExposed(std::function<bool(QWidget&)> victim) : victim_(std::move(victim))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~NeverExposed() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Expose || !watched->isWindowType()) return false;
+        if (chosen_ == nullptr) {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->windowHandle() == watched && victim_(*top)) chosen_ = watched;
+        }
+        return watched == chosen_;
+    }
+    QWidget* widget() const
+    {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (chosen_ != nullptr && top->windowHandle() == chosen_) return top;
+        return nullptr;
+    }
+
+private:
+    std::function<bool(QWidget&)> victim_;
+    QPointer<QObject> chosen_;
 };
 
 // The options main() starts the program with for this command line.
@@ -149,6 +182,8 @@ private slots:
     void fullScreenOnEveryMonitor();
     void extraOpensAloneAndStoresNothing_data();
     void extraOpensAloneAndStoresNothing();
+    void fullScreenOpensThoughAWindowIsNeverExposed_data();
+    void fullScreenOpensThoughAWindowIsNeverExposed();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -408,6 +443,42 @@ void TestStartUp::extraOpensAloneAndStoresNothing()
     const render::DisplaySettings defaults;
     QCOMPARE(render::Settings().redMask, defaults.redMask);
     QCOMPARE(render::Settings().pattern, defaults.pattern);
+}
+
+void TestStartUp::fullScreenOpensThoughAWindowIsNeverExposed_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("mainWindowHidden");
+    QTest::newRow("--fullscreen, the main window never exposed") << QStringList{"--fullscreen"} << true;
+    QTest::newRow("--screen all, the first full-screen window never exposed")
+        << QStringList{"--screen", "all", "--fullscreen"} << false;
+}
+
+void TestStartUp::fullScreenOpensThoughAWindowIsNeverExposed()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, mainWindowHidden);
+    {
+        QFile file(QStringLiteral("settings.dat"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(testing_support::kGridFile), testing_support::kGridFile.size());
+    }
+    NeverExposed hidden([mainWindowHidden](QWidget& window) {
+        return mainWindowHidden ? qobject_cast<CMainFrame*>(&window) != nullptr
+                                : qobject_cast<CFullScreenWnd*>(&window) != nullptr;
+    });
+    CQuelvarinApp theApp;
+    QCOMPARE(theApp.InitInstance(OptionsOf(arguments)), CQuelvarinApp::Start::Run);
+    const qsizetype expected = mainWindowHidden ? 1 : QGuiApplication::screens().size();
+    QTRY_COMPARE_WITH_TIMEOUT(testing_support::FullScreenWindows().size(), expected, 10000);
+    QVERIFY(hidden.widget() != nullptr);
+    if (mainWindowHidden) QCOMPARE(theApp.mainFrame()->view()->paintCount(), 0);
+    for (CFullScreenWnd* window : testing_support::FullScreenWindows()) {
+        if (window == hidden.widget()) continue;
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_COMPARE(DiffersFromPattern(*window), QString());
+    }
+    theApp.mainFrame()->close();
 }
 
 QTEST_MAIN(TestStartUp)

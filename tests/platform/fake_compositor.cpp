@@ -1,12 +1,15 @@
 #include "fake_compositor.h"
 
+#include "fractional-scale-v1-server-protocol.h"
 #include "viewporter-server-protocol.h"
 #include "xdg-output-unstable-v1-server-protocol.h"
+#include "xdg-shell-server-protocol.h"
 
 #include <wayland-server.h>
 
 #include <sys/eventfd.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,14 +31,31 @@ struct Held {
     std::list<Held>* in = nullptr;
 };
 
+// What a commit of a surface brings.
+struct SurfaceCommit {
+    bool attached = false;
+    wl_resource* buffer = nullptr;
+    std::vector<wl_resource*> frames;
+    bool destination = false;  // the viewport's destination was set
+    int destinationWidth = 0, destinationHeight = 0;
+};
+
 struct Surface {
     void* owner = nullptr;  // the compositor's state
     wl_resource* resource = nullptr;
-    wl_resource* pending = nullptr;  // attached, not yet committed
-    bool attached = false;
+    SurfaceCommit pending;  // not yet committed
+    // A synchronised subsurface's commits wait here for its parent's commit.
+    SurfaceCommit cached;
+    bool hasCache = false;
     wl_resource* current = nullptr;
-    std::vector<wl_resource*> pendingFrames;
+    Surface* parent = nullptr;  // a subsurface's
+    bool subsurface = false;
+    bool positioned = false;  // a new place waits for the parent's commit
+    int nextX = 0, nextY = 0;
     bool viewport = false;
+    wl_resource* toplevel = nullptr;  // an xdg_toplevel's
+    wl_resource* xdgSurface = nullptr;
+    bool configured = false;
     FakeCompositor::Layer shown;
 };
 
@@ -65,6 +85,8 @@ struct FakeCompositor::State {
     std::vector<wl_resource*> frames;  // answered when not held
     std::list<Held> held;
     Surface* layer = nullptr;
+    std::vector<wl_resource*> fractionalScales;
+    uint32_t configureSerial = 0;
     bool holdingBuffers = false;
     bool holdingFrames = false;
     std::atomic<int> syncs{0};
@@ -155,7 +177,7 @@ struct FakeCompositor::State {
                                 monitor.transform);
         wl_output_send_mode(resource, WL_OUTPUT_MODE_CURRENT | WL_OUTPUT_MODE_PREFERRED, monitor.modeWidth,
                             monitor.modeHeight, 60000);
-        wl_output_send_scale(resource, 1);
+        wl_output_send_scale(resource, monitor.scale);
         if (wl_resource_get_version(resource) >= 4) wl_output_send_name(resource, monitor.name.c_str());
     }
     static void SendLogical(OutputGlobal& output, wl_resource* xdg)
@@ -259,43 +281,93 @@ struct FakeCompositor::State {
     static void Attach(wl_client*, wl_resource* resource, wl_resource* buffer, int32_t, int32_t)
     {
         Surface* surface = SurfaceOf(resource);
-        surface->pending = buffer;
-        surface->attached = true;
+        surface->pending.buffer = buffer;
+        surface->pending.attached = true;
     }
     static void Damage(wl_client*, wl_resource*, int32_t, int32_t, int32_t, int32_t) {}
     static void FrameGone(wl_resource* resource)
     {
         State* self = Of(resource);
         std::erase(self->frames, resource);
-        for (const auto& surface : self->surfaces) std::erase(surface->pendingFrames, resource);
+        for (const auto& surface : self->surfaces) {
+            std::erase(surface->pending.frames, resource);
+            std::erase(surface->cached.frames, resource);
+        }
     }
     static void Frame(wl_client* client, wl_resource* resource, uint32_t id)
     {
         wl_resource* callback = wl_resource_create(client, &wl_callback_interface, 1, id);
         wl_resource_set_implementation(callback, nullptr, SurfaceState(resource), FrameGone);
-        SurfaceOf(resource)->pendingFrames.push_back(callback);
+        SurfaceOf(resource)->pending.frames.push_back(callback);
     }
     static void SetRegion(wl_client*, wl_resource*, wl_resource*) {}
     static State* SurfaceState(wl_resource* surface);
+
+    // Adds what a commit brings to what waits already.
+    static void AddTo(::SurfaceCommit& to, ::SurfaceCommit& from)
+    {
+        if (from.attached) {
+            to.attached = true;
+            to.buffer = from.buffer;
+        }
+        if (from.destination) {
+            to.destination = true;
+            to.destinationWidth = from.destinationWidth;
+            to.destinationHeight = from.destinationHeight;
+        }
+        to.frames.insert(to.frames.end(), from.frames.begin(), from.frames.end());
+        from = {};
+    }
+    // The surface shows what `state` brings.
+    void Apply(Surface& surface, ::SurfaceCommit& state)
+    {
+        if (state.attached) {
+            wl_resource* old = surface.current;
+            surface.current = state.buffer;
+            Hand(surface.current);
+            if (old != nullptr && old != surface.current && !holdingBuffers) GiveBack(old);
+            if (wl_shm_buffer* shm = surface.current ? wl_shm_buffer_get(surface.current) : nullptr) {
+                surface.shown.bufferWidth = wl_shm_buffer_get_width(shm);
+                surface.shown.bufferHeight = wl_shm_buffer_get_height(shm);
+            }
+        }
+        if (state.destination) {
+            surface.shown.destinationWidth = state.destinationWidth;
+            surface.shown.destinationHeight = state.destinationHeight;
+        }
+        for (wl_resource* frame : state.frames) frames.push_back(frame);
+        state = {};
+        if (!holdingFrames) AnswerFrames();
+    }
     static void Commit(wl_client*, wl_resource* resource)
     {
         Surface* surface = SurfaceOf(resource);
         State* self = SurfaceState(resource);
-        if (surface->attached) {
-            wl_resource* old = surface->current;
-            surface->current = surface->pending;
-            surface->attached = false;
-            self->Hand(surface->current);
-            if (old != nullptr && old != surface->current && !self->holdingBuffers) self->GiveBack(old);
-            if (wl_shm_buffer* shm = surface->current ? wl_shm_buffer_get(surface->current) : nullptr) {
-                surface->shown.bufferWidth = wl_shm_buffer_get_width(shm);
-                surface->shown.bufferHeight = wl_shm_buffer_get_height(shm);
-            }
-        }
         ++surface->shown.commits;
-        for (wl_resource* frame : surface->pendingFrames) self->frames.push_back(frame);
-        surface->pendingFrames.clear();
-        if (!self->holdingFrames) self->AnswerFrames();
+        // A synchronised subsurface's state waits for its parent's commit;
+        // otherwise it shows now, with any that waited.
+        AddTo(surface->cached, surface->pending);
+        if (!surface->subsurface || !surface->shown.synchronised) self->Apply(*surface, surface->cached);
+        // The subsurfaces' new places, and what their commits left waiting,
+        // come with this one.
+        for (const auto& child : self->surfaces) {
+            if (child->parent != surface) continue;
+            if (child->positioned) {
+                child->shown.x = child->nextX;
+                child->shown.y = child->nextY;
+                child->positioned = false;
+            }
+            self->Apply(*child, child->cached);
+        }
+        // A toplevel's first commit asks for its first configure.
+        if (surface->toplevel != nullptr && !surface->configured) {
+            surface->configured = true;
+            wl_array states;
+            wl_array_init(&states);
+            xdg_toplevel_send_configure(surface->toplevel, 0, 0, &states);
+            wl_array_release(&states);
+            xdg_surface_send_configure(surface->xdgSurface, ++self->configureSerial);
+        }
     }
     static void SetTransform(wl_client*, wl_resource*, int32_t) {}
     static constexpr struct wl_surface_interface kSurface{
@@ -306,6 +378,8 @@ struct FakeCompositor::State {
         State* self = SurfaceState(resource);
         Surface* surface = SurfaceOf(resource);
         if (self->layer == surface) self->layer = nullptr;
+        for (const auto& child : self->surfaces)
+            if (child->parent == surface) child->parent = nullptr;
         self->surfaces.remove_if([surface](const auto& kept) { return kept.get() == surface; });
     }
     static void CreateSurface(wl_client* client, wl_resource* compositor, uint32_t id)
@@ -339,9 +413,11 @@ struct FakeCompositor::State {
     }
     static void SetPosition(wl_client*, wl_resource* resource, int32_t x, int32_t y)
     {
+        // Takes effect with the parent's next commit, in either mode.
         if (Surface* surface = LayerOf(resource)) {
-            surface->shown.x = x;
-            surface->shown.y = y;
+            surface->positioned = true;
+            surface->nextX = x;
+            surface->nextY = y;
         }
     }
     static void Place(wl_client*, wl_resource*, wl_resource*) {}
@@ -356,11 +432,14 @@ struct FakeCompositor::State {
     static constexpr struct wl_subsurface_interface kSubsurface{DestroyResource, SetPosition, Place, Place,
                                                                 SetSync, SetDesync};
     static void GetSubsurface(wl_client* client, wl_resource* manager, uint32_t id, wl_resource* surface,
-                              wl_resource*)
+                              wl_resource* parent)
     {
         wl_resource* resource = wl_resource_create(client, &wl_subsurface_interface, 1, id);
-        wl_resource_set_implementation(resource, &kSubsurface, SurfaceOf(surface), nullptr);
-        (void)manager;
+        Surface* child = SurfaceOf(surface);
+        wl_resource_set_implementation(resource, &kSubsurface, child, nullptr);
+        child->subsurface = true;
+        child->parent = SurfaceOf(parent);
+        if (child->viewport) Of(manager)->layer = child;
     }
     static constexpr struct wl_subcompositor_interface kSubcompositor{DestroyResource, GetSubsurface};
     static void BindSubcompositor(wl_client* client, void* data, uint32_t version, uint32_t id)
@@ -372,9 +451,11 @@ struct FakeCompositor::State {
     static void SetSource(wl_client*, wl_resource*, wl_fixed_t, wl_fixed_t, wl_fixed_t, wl_fixed_t) {}
     static void SetDestination(wl_client*, wl_resource* resource, int32_t width, int32_t height)
     {
+        // Double-buffered: it shows with the surface's commit.
         if (Surface* surface = LayerOf(resource)) {
-            surface->shown.destinationWidth = width;
-            surface->shown.destinationHeight = height;
+            surface->pending.destination = true;
+            surface->pending.destinationWidth = width;
+            surface->pending.destinationHeight = height;
         }
     }
     static constexpr struct wp_viewport_interface kViewport{DestroyResource, SetSource, SetDestination};
@@ -384,13 +465,94 @@ struct FakeCompositor::State {
         Surface* shown = SurfaceOf(surface);
         wl_resource_set_implementation(resource, &kViewport, shown, nullptr);
         shown->viewport = true;
-        Of(manager)->layer = shown;
+        // The layer is a subsurface with a viewport; Qt's own windows may
+        // have viewports too.
+        if (shown->subsurface) Of(manager)->layer = shown;
     }
     static constexpr struct wp_viewporter_interface kViewporter{DestroyResource, GetViewport};
     static void BindViewporter(wl_client* client, void* data, uint32_t version, uint32_t id)
     {
         wl_resource* resource = wl_resource_create(client, &wp_viewporter_interface, static_cast<int>(version), id);
         wl_resource_set_implementation(resource, &kViewporter, data, nullptr);
+    }
+
+    // --- The compositor's scale for a surface: the first output's ----------
+    int Preferred120() const { return outputs.empty() ? 0 : outputs.front()->monitor.preferred120; }
+    static void FractionalScaleGone(wl_resource* resource) { std::erase(Of(resource)->fractionalScales, resource); }
+    static constexpr struct wp_fractional_scale_v1_interface kFractionalScale{DestroyResource};
+    static void GetFractionalScale(wl_client* client, wl_resource* manager, uint32_t id, wl_resource*)
+    {
+        State* self = Of(manager);
+        wl_resource* resource = wl_resource_create(client, &wp_fractional_scale_v1_interface, 1, id);
+        wl_resource_set_implementation(resource, &kFractionalScale, self, FractionalScaleGone);
+        self->fractionalScales.push_back(resource);
+        if (self->Preferred120() > 0) wp_fractional_scale_v1_send_preferred_scale(resource, self->Preferred120());
+    }
+    static constexpr struct wp_fractional_scale_manager_v1_interface kFractionalScales{DestroyResource,
+                                                                                        GetFractionalScale};
+    static void BindFractionalScales(wl_client* client, void* data, uint32_t version, uint32_t id)
+    {
+        wl_resource* resource = wl_resource_create(client, &wp_fractional_scale_manager_v1_interface,
+                                                   static_cast<int>(version), id);
+        wl_resource_set_implementation(resource, &kFractionalScales, data, nullptr);
+    }
+
+    // --- Toplevel windows, enough for Qt to show one ----------------------
+    // Each is configured once, at its first commit, to the size it asks.
+    static void Ignore(wl_client*, wl_resource*) {}
+    static void IgnoreString(wl_client*, wl_resource*, const char*) {}
+    static void IgnoreSize(wl_client*, wl_resource*, int32_t, int32_t) {}
+    static void IgnoreObject(wl_client*, wl_resource*, wl_resource*) {}
+    static void IgnoreSerial(wl_client*, wl_resource*, wl_resource*, uint32_t) {}
+    static void ShowMenu(wl_client*, wl_resource*, wl_resource*, uint32_t, int32_t, int32_t) {}
+    static void Resize(wl_client*, wl_resource*, wl_resource*, uint32_t, uint32_t) {}
+    static constexpr struct xdg_toplevel_interface kToplevel{
+        DestroyResource, IgnoreObject, IgnoreString, IgnoreString, ShowMenu, IgnoreSerial, Resize,
+        IgnoreSize, IgnoreSize, Ignore, Ignore, IgnoreObject, Ignore, Ignore};
+    static void SetGeometry(wl_client*, wl_resource*, int32_t, int32_t, int32_t, int32_t) {}
+    static void AckConfigure(wl_client*, wl_resource*, uint32_t) {}
+    static void GetToplevel(wl_client* client, wl_resource* xdgSurface, uint32_t id)
+    {
+        Surface* surface = SurfaceOf(xdgSurface);
+        wl_resource* toplevel = wl_resource_create(client, &xdg_toplevel_interface,
+                                                   wl_resource_get_version(xdgSurface), id);
+        wl_resource_set_implementation(toplevel, &kToplevel, surface, nullptr);
+        surface->toplevel = toplevel;
+    }
+    static void GetPopup(wl_client* client, wl_resource*, uint32_t id, wl_resource*, wl_resource*)
+    {
+        // No popups here: the tests open none.
+        wl_resource* popup = wl_resource_create(client, &xdg_popup_interface, 1, id);
+        wl_resource_set_implementation(popup, nullptr, nullptr, nullptr);
+    }
+    static constexpr struct xdg_surface_interface kXdgSurface{DestroyResource, GetToplevel, GetPopup,
+                                                              SetGeometry, AckConfigure};
+    static void GetXdgSurface(wl_client* client, wl_resource* shell, uint32_t id, wl_resource* wlSurface)
+    {
+        Surface* surface = SurfaceOf(wlSurface);
+        wl_resource* xdgSurface = wl_resource_create(client, &xdg_surface_interface,
+                                                     wl_resource_get_version(shell), id);
+        wl_resource_set_implementation(xdgSurface, &kXdgSurface, surface, nullptr);
+        surface->xdgSurface = xdgSurface;
+    }
+    static void PositionerSet(wl_client*, wl_resource*, int32_t, int32_t, int32_t, int32_t) {}
+    static void PositionerSetUint(wl_client*, wl_resource*, uint32_t) {}
+    static void PositionerSetInt(wl_client*, wl_resource*, int32_t, int32_t) {}
+    static constexpr struct xdg_positioner_interface kPositioner{
+        DestroyResource, PositionerSetInt, PositionerSet, PositionerSetUint, PositionerSetUint,
+        PositionerSetUint, PositionerSetInt, Ignore, PositionerSetInt, PositionerSetUint};
+    static void CreatePositioner(wl_client* client, wl_resource* shell, uint32_t id)
+    {
+        wl_resource* positioner = wl_resource_create(client, &xdg_positioner_interface,
+                                                     wl_resource_get_version(shell), id);
+        wl_resource_set_implementation(positioner, &kPositioner, nullptr, nullptr);
+    }
+    static void Pong(wl_client*, wl_resource*, uint32_t) {}
+    static constexpr struct xdg_wm_base_interface kShell{DestroyResource, CreatePositioner, GetXdgSurface, Pong};
+    static void BindShell(wl_client* client, void* data, uint32_t version, uint32_t id)
+    {
+        wl_resource* resource = wl_resource_create(client, &xdg_wm_base_interface, static_cast<int>(version), id);
+        wl_resource_set_implementation(resource, &kShell, data, nullptr);
     }
 };
 
@@ -415,6 +577,9 @@ FakeCompositor::FakeCompositor(const std::string& name, std::string keymap, std:
     wl_global_create(s.display, &wl_subcompositor_interface, 1, &s, State::BindSubcompositor);
     wl_global_create(s.display, &wp_viewporter_interface, 1, &s, State::BindViewporter);
     wl_global_create(s.display, &zxdg_output_manager_v1_interface, 3, &s, State::BindXdgManager);
+    wl_global_create(s.display, &xdg_wm_base_interface, 1, &s, State::BindShell);
+    if (std::any_of(outputs.begin(), outputs.end(), [](const Output& output) { return output.preferred120 > 0; }))
+        wl_global_create(s.display, &wp_fractional_scale_manager_v1_interface, 1, &s, State::BindFractionalScales);
     wl_display_init_shm(s.display);
     s.logger = wl_display_add_protocol_logger(s.display, State::Logged, &s);
     for (const Output& output : outputs) s.Plug(output);
@@ -469,7 +634,24 @@ void FakeCompositor::ChangeOutput(const Output& changed)
             for (const auto& [xdg, wlOutput] : output->xdgs) State::SendLogical(*output, xdg);
             for (wl_resource* resource : output->outputs) wl_output_send_done(resource);
         }
+        if (s.Preferred120() > 0)
+            for (wl_resource* scale : s.fractionalScales) wp_fractional_scale_v1_send_preferred_scale(scale, s.Preferred120());
     });
+}
+
+int FakeCompositor::ClientSocket()
+{
+    State& s = *state_;
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return -1;
+    bool made = false;
+    s.Run([&s, &ends, &made] { made = wl_client_create(s.display, ends[0]) != nullptr; });
+    if (!made) {
+        close(ends[0]);
+        close(ends[1]);
+        return -1;
+    }
+    return ends[1];
 }
 
 void FakeCompositor::AddOutput(const Output& output)

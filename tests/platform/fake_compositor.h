@@ -3,9 +3,12 @@
 // - one seat with a keyboard, whose keyboard map the test sets and changes;
 // - outputs (wl_output and xdg_output), whose modes and logical sizes the
 //   test changes, and which it plugs in and out;
-// - surfaces, subsurfaces, shared-memory buffers and viewports, enough for a
-//   client to show pictures; it tells what the surface with a viewport was
-//   last given, and it can hold on to every buffer and frame callback.
+// - surfaces, subsurfaces (a synchronised one's commits wait for its
+//   parent's, as the protocol says), shared-memory buffers, viewports and
+//   the compositor's scale for a surface, enough for a client to show
+//   pictures; it tells what the subsurface with a viewport shows, and it
+//   can hold on to every buffer and frame callback;
+// - toplevel windows (xdg_wm_base), enough for Qt to show its windows.
 #pragma once
 
 #include <memory>
@@ -19,6 +22,11 @@ public:
         int modeWidth = 0, modeHeight = 0;        // device pixels, before the transform
         int logicalWidth = 0, logicalHeight = 0;  // xdg_output's
         int transform = 0;                        // wl_output's
+        int scale = 1;                            // wl_output's whole-number scale
+        // The scale the compositor names for every surface (on the first
+        // output's), in 120ths; wp_fractional_scale_v1 is offered where an
+        // output has one.
+        int preferred120 = 0;
     };
 
     FakeCompositor(const std::string& name, std::string keymap, std::vector<Output> outputs = {});
@@ -41,12 +49,16 @@ public:
     void AddOutput(const Output& output);
     void RemoveOutput(const std::string& name);
 
-    // What the surface with a viewport has been given.
+    // A connection for one more client, as a compositor hands one to a
+    // program it starts (WAYLAND_SOCKET); -1 where none can be made.
+    int ClientSocket();
+
+    // What the subsurface with a viewport shows.
     struct Layer {
         int commits = 0;                                // of the surface
-        int bufferWidth = 0, bufferHeight = 0;          // of the buffer last committed
+        int bufferWidth = 0, bufferHeight = 0;          // of the buffer it shows
         int destinationWidth = 0, destinationHeight = 0;  // the viewport's
-        int x = 0, y = 0;                               // as a subsurface
+        int x = 0, y = 0;                               // its place in the parent
         bool synchronised = true;                       // subsurfaces begin so
         int framesWaiting = 0;                          // callbacks not yet answered
         int buffersHeld = 0;                            // buffers not handed back

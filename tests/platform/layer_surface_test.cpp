@@ -35,7 +35,7 @@ protected:
         runtime_ = folder;
         setenv("XDG_RUNTIME_DIR", folder, 1);
         setenv("WAYLAND_DISPLAY", "layer-0", 1);
-        compositor_ = std::make_unique<FakeCompositor>("layer-0", "", std::vector{kPanel});
+        compositor_ = std::make_unique<FakeCompositor>("layer-0", "", Outputs());
         ASSERT_TRUE(compositor_->serving());
         // The window the layer goes over: a surface of the client's own, as
         // Qt's window is in the program.
@@ -57,6 +57,8 @@ protected:
         layer_ = std::make_unique<app::LayerSurface>(display_, parent_, [this] { ++wakes_; });
     }
 
+    virtual std::vector<FakeCompositor::Output> Outputs() const { return {kPanel}; }
+
     void TearDown() override
     {
         layer_.reset();
@@ -72,6 +74,14 @@ protected:
     // What Qt does in the program: reads the connection and dispatches its
     // default queue, where the layer's answers arrive.
     void Dispatch() { ASSERT_GE(wl_display_roundtrip(display_), 0); }
+
+    // Qt's commit of the window beneath, which brings what the layer's
+    // synchronised commits left waiting.
+    void ParentCommits()
+    {
+        wl_surface_commit(parent_);
+        ASSERT_GE(wl_display_flush(display_), 0);
+    }
 
     void Start()
     {
@@ -116,6 +126,10 @@ TEST_F(LayerSurfaceTest, ShowsAPictureAtItsDevicePixelsAndNothingForTheSamePictu
     // picture with it; after that, pictures show as they come.
     EXPECT_TRUE(layer_->awaitingParent());
     Dispatch();
+    EXPECT_TRUE(layer_->awaitingParent());
+    EXPECT_EQ(compositor_->layer().bufferWidth, 0);
+    ParentCommits();
+    Dispatch();
     EXPECT_FALSE(layer_->awaitingParent());
     FakeCompositor::Layer shown = compositor_->layer();
     EXPECT_FALSE(shown.synchronised);
@@ -141,6 +155,7 @@ TEST_F(LayerSurfaceTest, APictureWhileTheCompositorHoldsEveryBufferReturnsAtOnce
     compositor_->HoldBuffers(true);
     for (std::uint64_t picture = 1; picture <= app::LayerSurface::kMaxBuffers; ++picture) {
         EXPECT_EQ(Show(picture), Result::Shown) << "one more buffer for picture " << picture;
+        if (picture == 1) ParentCommits();
         Dispatch();  // the frame callback
     }
     EXPECT_EQ(layer_->bufferCount(), app::LayerSurface::kMaxBuffers);
@@ -174,6 +189,7 @@ TEST_F(LayerSurfaceTest, PicturesFasterThanTheCompositorShowsThemAreDroppedNotQu
     Start();
     compositor_->HoldFrames(true);
     EXPECT_EQ(Show(1), Result::Shown);
+    ParentCommits();
     Dispatch();
     const int commits = compositor_->layer().commits;
     // A held key: thirty new pictures before the compositor shows the first.
@@ -194,8 +210,8 @@ TEST_F(LayerSurfaceTest, PicturesFasterThanTheCompositorShowsThemAreDroppedNotQu
 
 TEST_F(LayerSurfaceTest, AModeChangeWhileFullScreenIsOpen)
 {
-    // The program's own connection, which keeps the outputs.
-    app::WaylandQuery outputs;
+    // What the program asks beside Qt, on the same connection.
+    app::WaylandQuery outputs(display_);
     ASSERT_NE(outputs.OutputNamed("eDP-1"), nullptr);
     const auto fullScreen = [&outputs](int logicalWidth, int logicalHeight) {
         return app::AreaOnOutput(*outputs.OutputNamed("eDP-1"), 0, 0, logicalWidth, logicalHeight);
@@ -204,6 +220,7 @@ TEST_F(LayerSurfaceTest, AModeChangeWhileFullScreenIsOpen)
     app::DevicePixels size = fullScreen(1648, 1030);
     ASSERT_EQ(size, (app::DevicePixels{2880, 1800}));
     EXPECT_EQ(Show(1, size.width, size.height, 1648, 1030), Result::Shown);
+    ParentCommits();
     Dispatch();
 
     // The user picks 1920 x 1200 at GNOME's 150 %: the window becomes
@@ -211,7 +228,8 @@ TEST_F(LayerSurfaceTest, AModeChangeWhileFullScreenIsOpen)
     compositor_->ChangeOutput({"eDP-1", 1920, 1200, 1280, 800});
     bool told = false;
     for (int i = 0; i < 500 && !told; ++i) {
-        told = outputs.ReadOutputChanges();
+        outputs.ReadAndDispatch();
+        told = outputs.TakeOutputNews();
         if (!told) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_TRUE(told);
@@ -233,16 +251,25 @@ TEST_F(LayerSurfaceTest, AMoveAndItsPictureWaitForTheParentsCommit)
 {
     Start();
     // The view below a menu bar: its first picture comes with the parent's
-    // commit that puts it there.
+    // commit that puts it there, and not before.
     layer_->SetPosition(0, 24);
     EXPECT_EQ(Show(1, 300, 200, 200, 120), Result::Shown);
     EXPECT_TRUE(layer_->awaitingParent());
     Dispatch();
+    EXPECT_TRUE(layer_->awaitingParent());
     FakeCompositor::Layer shown = compositor_->layer();
+    EXPECT_EQ(shown.bufferWidth, 0);
+    EXPECT_EQ(shown.y, 0);
+    ParentCommits();
+    Dispatch();
+    shown = compositor_->layer();
     EXPECT_EQ(shown.y, 24);
+    EXPECT_EQ(shown.bufferHeight, 200);
     EXPECT_FALSE(shown.synchronised);
+    EXPECT_FALSE(layer_->awaitingParent());
 
-    // The toolbar hides: the view moves up and grows.
+    // The toolbar hides: the view moves up and grows, and its new picture
+    // shows with the parent's commit of the new place.
     compositor_->HoldFrames(true);
     layer_->SetPosition(0, 0);
     EXPECT_EQ(Show(2, 300, 240, 200, 144), Result::Shown);
@@ -250,12 +277,59 @@ TEST_F(LayerSurfaceTest, AMoveAndItsPictureWaitForTheParentsCommit)
     EXPECT_TRUE(layer_->awaitingParent());
     shown = compositor_->layer();
     EXPECT_TRUE(shown.synchronised);
+    EXPECT_EQ(shown.y, 24);
+    EXPECT_EQ(shown.bufferHeight, 200);
+    EXPECT_EQ(shown.destinationHeight, 120);
+    ParentCommits();
+    Dispatch();
+    shown = compositor_->layer();
     EXPECT_EQ(shown.y, 0);
+    EXPECT_EQ(shown.bufferHeight, 240);
+    EXPECT_EQ(shown.destinationHeight, 144);
     // Once the compositor has shown it, pictures show as they come again.
+    EXPECT_TRUE(layer_->awaitingParent());
     compositor_->HoldFrames(false);
     Dispatch();
     EXPECT_FALSE(layer_->awaitingParent());
     EXPECT_FALSE(compositor_->layer().synchronised);
+}
+
+// GNOME's "150 %" on a 2000 x 1250 panel: mutter 44 and later scale it by
+// 2000/1336 = 1.49701, and name that scale for a surface as 180/120.
+class RoundedScaleTest : public LayerSurfaceTest {
+protected:
+    std::vector<FakeCompositor::Output> Outputs() const override
+    {
+        return {{"eDP-1", 2000, 1250, 1336, 835, 0, /*scale*/ 2, /*preferred120*/ 180}};
+    }
+};
+
+TEST_F(RoundedScaleTest, FullScreenIsTheModesSizeWhateverScaleTheCompositorNames)
+{
+    app::WaylandQuery outputs(display_);
+    const app::WaylandOutput* panel = outputs.OutputNamed("eDP-1");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(outputs.offersFractionalScale());
+    // The sizes the full-screen window's layer asks for, as it does.
+    const auto fullScreen = [&] { return app::AreaDevicePixels(panel, layer_->preferred120(), 0, 0, 1336, 835); };
+    Start();
+    app::DevicePixels size = fullScreen();
+    EXPECT_EQ(Show(1, size.width, size.height, 1336, 835), Result::Shown);
+    ParentCommits();
+    Dispatch();
+    // Once it shows, the compositor names its scale: 1.5, rounded. The
+    // picture is due again, and stays the panel's size: 1336 x 835 logical
+    // pixels at 1.5 would make 2004 x 1253, which mutter shrinks.
+    ASSERT_EQ(layer_->preferred120(), 180);
+    size = fullScreen();
+    EXPECT_EQ(size, (app::DevicePixels{2000, 1250}));
+    EXPECT_EQ(Show(2, size.width, size.height, 1336, 835), Result::Shown);
+    Dispatch();
+    const FakeCompositor::Layer shown = compositor_->layer();
+    EXPECT_EQ(shown.bufferWidth, 2000);
+    EXPECT_EQ(shown.bufferHeight, 1250);
+    EXPECT_EQ(shown.destinationWidth, 1336);
+    EXPECT_EQ(shown.destinationHeight, 835);
 }
 
 }  // namespace

@@ -61,6 +61,31 @@ TEST(OutputScale, AreasOfAnOutput)
     }
 }
 
+TEST(OutputScale, TheOutputsModeAndLogicalSizeBeforeTheCompositorsScaleInHundredTwentieths)
+{
+    const app::WaylandOutput gnome = Output(2000, 1250, 1336, 835);  // 1.49701, named 180/120
+    const app::WaylandOutput kwin = Output(2000, 1250, 1600, 1000);  // 1.25, named 150/120
+    const app::WaylandOutput noLogicalSize = Output(2000, 1250, 0, 0);
+    struct Case {
+        const char* why;
+        const app::WaylandOutput* output;
+        int preferred120, x, y, width, height;
+        app::DevicePixels expected;
+    };
+    const Case cases[] = {
+        {"GNOME's 150 %, full screen: the mode, not 2004 x 1253", &gnome, 180, 0, 0, 1336, 835, {2000, 1250}},
+        {"GNOME's 150 %, a view", &gnome, 180, 0, 0, 668, 500, {1000, 749}},
+        {"KWin's 125 %, where both agree", &kwin, 150, 0, 0, 1600, 1000, {2000, 1250}},
+        {"no logical size: the 120ths", &noLogicalSize, 150, 0, 0, 1600, 1000, {2000, 1250}},
+        {"no output known: the 120ths", nullptr, 150, 0, 0, 1600, 1000, {2000, 1250}},
+        {"neither", nullptr, 0, 0, 0, 1600, 1000, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(app::AreaDevicePixels(c.output, c.preferred120, c.x, c.y, c.width, c.height), c.expected);
+    }
+}
+
 TEST(OutputScale, RoundsHalfAwayFromZeroAsCompositorsDo)
 {
     // 1.25 in 120ths: 3 logical pixels make 3.75, 2 make 2.5.

@@ -1,7 +1,7 @@
-// The program's own Wayland connection keeps its keyboard and the outputs:
-// the compositor's keyboard map and a new map when the layout changes; each
-// output's name, mode and logical size, a new mode when it changes, and
-// monitors plugged in and out; and nothing that waits.
+// What the program asks the compositor beside Qt, on a connection of the
+// test's own here: the compositor's keyboard map and a new map when the
+// layout changes; each output's name, mode and logical size, a new mode
+// when it changes, and monitors plugged in and out; and nothing that waits.
 #include "app/platform/output_scale.h"
 #include "app/platform/wayland_query.h"
 #include "fake_compositor.h"
@@ -29,28 +29,40 @@ protected:
     }
     void TearDown() override
     {
+        if (display_ != nullptr) wl_display_disconnect(display_);
         unsetenv("WAYLAND_DISPLAY");
         std::filesystem::remove_all(runtime_);
+    }
+
+    // A connection to the compositor of WAYLAND_DISPLAY, as Qt's in the
+    // program; null without one.
+    wl_display* Connect()
+    {
+        display_ = wl_display_connect(nullptr);
+        return display_;
     }
 
     // Reads the connection until a new map has come, for up to 5 s.
     static bool NewMapCame(app::WaylandQuery& query)
     {
         for (int i = 0; i < 500; ++i) {
-            if (query.ReadKeymapChanges()) return true;
+            query.ReadAndDispatch();
+            if (query.TakeKeymapNews()) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return false;
     }
 
     std::filesystem::path runtime_;
+    wl_display* display_ = nullptr;
 };
 
 // Reads the connection until news of the outputs has come, for up to 5 s.
 bool OutputNewsCame(app::WaylandQuery& query)
 {
     for (int i = 0; i < 500; ++i) {
-        if (query.ReadOutputChanges()) return true;
+        query.ReadAndDispatch();
+        if (query.TakeOutputNews()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
@@ -63,16 +75,18 @@ TEST_F(WaylandQueryTest, KeepsTheKeyboardAndReadsANewMapWhenTheLayoutChanges)
 {
     FakeCompositor seat("seat-0", "map one");
     ASSERT_TRUE(seat.serving());
-    app::WaylandQuery query;
+    app::WaylandQuery query(Connect());
     ASSERT_TRUE(query.connected());
     EXPECT_EQ(query.Keymap(), "map one");
     EXPECT_EQ(query.Keymap(), "map one");
-    EXPECT_FALSE(query.ReadKeymapChanges());  // nothing new, and no waiting for it
+    query.ReadAndDispatch();
+    EXPECT_FALSE(query.TakeKeymapNews());  // nothing new, and no waiting for it
 
     seat.ChangeKeymap("map two");
     EXPECT_TRUE(NewMapCame(query));
     EXPECT_EQ(query.Keymap(), "map two");
-    EXPECT_FALSE(query.ReadKeymapChanges());
+    query.ReadAndDispatch();
+    EXPECT_FALSE(query.TakeKeymapNews());
     // One keyboard for all of it.
     EXPECT_EQ(seat.keyboardsMade(), 1);
 }
@@ -81,10 +95,13 @@ TEST_F(WaylandQueryTest, KeepsTheLastMapOnceTheCompositorHasGone)
 {
     auto seat = std::make_unique<FakeCompositor>("seat-0", "map one");
     ASSERT_TRUE(seat->serving());
-    app::WaylandQuery query;
+    app::WaylandQuery query(Connect());
     ASSERT_EQ(query.Keymap(), "map one");
     seat.reset();
-    for (int i = 0; i < 20; ++i) EXPECT_FALSE(query.ReadKeymapChanges());
+    for (int i = 0; i < 20; ++i) {
+        query.ReadAndDispatch();
+        EXPECT_FALSE(query.TakeKeymapNews());
+    }
     EXPECT_EQ(query.Keymap(), "map one");
 }
 
@@ -92,7 +109,7 @@ TEST_F(WaylandQueryTest, KnowsEachOutputsNameModeAndLogicalSize)
 {
     FakeCompositor compositor("seat-0", "map", {kPanel, kMonitor});
     ASSERT_TRUE(compositor.serving());
-    app::WaylandQuery query;
+    app::WaylandQuery query(Connect());
     ASSERT_EQ(query.outputs().size(), 2u);
     const app::WaylandOutput* monitor = query.OutputNamed("DP-2");
     ASSERT_NE(monitor, nullptr);
@@ -107,13 +124,14 @@ TEST_F(WaylandQueryTest, KnowsEachOutputsNameModeAndLogicalSize)
     EXPECT_EQ(query.OutputNamed("HDMI-1"), nullptr);
     EXPECT_TRUE(query.offersViewporter());
     EXPECT_FALSE(query.offersFractionalScale());
-    EXPECT_FALSE(query.ReadOutputChanges());  // nothing new since
+    query.ReadAndDispatch();
+    EXPECT_FALSE(query.TakeOutputNews());  // nothing new since
 }
 
 TEST_F(WaylandQueryTest, ANewModeIsReadWithoutWaiting)
 {
     FakeCompositor compositor("seat-0", "map", {kPanel});
-    app::WaylandQuery query;
+    app::WaylandQuery query(Connect());
     const app::WaylandOutput* panel = query.OutputNamed("eDP-1");
     ASSERT_NE(panel, nullptr);
     const app::DevicePixels before = app::AreaOnOutput(*panel, 0, 0, 1648, 1030);
@@ -126,13 +144,14 @@ TEST_F(WaylandQueryTest, ANewModeIsReadWithoutWaiting)
     ASSERT_NE(panel, nullptr);
     // A full-screen window of the new logical size is the new mode's size.
     EXPECT_EQ(app::AreaOnOutput(*panel, 0, 0, 1280, 800), (app::DevicePixels{1920, 1200}));
-    EXPECT_FALSE(query.ReadOutputChanges());
+    query.ReadAndDispatch();
+    EXPECT_FALSE(query.TakeOutputNews());
 }
 
 TEST_F(WaylandQueryTest, MonitorsPluggedInAndOut)
 {
     FakeCompositor compositor("seat-0", "map", {kPanel});
-    app::WaylandQuery query;
+    app::WaylandQuery query(Connect());
     ASSERT_EQ(query.outputs().size(), 1u);
     compositor.AddOutput(kMonitor);
     ASSERT_TRUE(OutputNewsCame(query));
@@ -148,12 +167,14 @@ TEST_F(WaylandQueryTest, MonitorsPluggedInAndOut)
     EXPECT_EQ(query.outputs().front()->name, "DP-2");
 }
 
-TEST_F(WaylandQueryTest, NoCompositorNoMap)
+TEST_F(WaylandQueryTest, NoConnectionNoMap)
 {
-    app::WaylandQuery query;
+    app::WaylandQuery query(nullptr);
     EXPECT_FALSE(query.connected());
     EXPECT_EQ(query.Keymap(), "");
-    EXPECT_FALSE(query.ReadKeymapChanges());
+    query.ReadAndDispatch();
+    EXPECT_FALSE(query.TakeKeymapNews());
+    EXPECT_EQ(query.OutputNamed("eDP-1"), nullptr);
 }
 
 }  // namespace
