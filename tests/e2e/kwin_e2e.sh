@@ -6,6 +6,7 @@
 #   kwin_e2e.sh QUELVARIN QUELVARIN_RENDER two-outputs
 #   kwin_e2e.sh QUELVARIN QUELVARIN_RENDER rescale
 #   kwin_e2e.sh QUELVARIN QUELVARIN_RENDER run SCALE WxH COMMAND...
+#   kwin_e2e.sh QUELVARIN QUELVARIN_RENDER windowed SCALE WxH CASE...
 #
 # `one` starts one KWin with one output of WxH logical pixels at SCALE and,
 # for each CASE (a pattern name, `:thick` after it for thick lines), runs
@@ -18,7 +19,15 @@
 # all. `rescale` opens full screen on one output at 1.25 and changes the
 # output's scale to 1.5 under it, the mode staying 1920 x 1200. `run` runs
 # COMMAND (a Qt test) as a Wayland client of a KWin with one output at
-# SCALE, and passes on its exit status.
+# SCALE, and passes on its exit status. `windowed` does what `one` does with
+# KWin's output in a window of an Xvfb of its own (KWin's X11 back end)
+# instead of on the virtual back end, and takes the screenshots from the X
+# server: KWin 6 composites on its virtual back end with OpenGL only where
+# there is a GPU's render node, and offers ScreenShot2 only then, while in a
+# window of an X server it composites with QPainter and the X server holds
+# the output's device pixels 1:1 (X11 has no scale). The `client` CASE is
+# the checkerboard client that $QUELVARIN_CHECKERBOARD_CLIENT names, with no
+# code of ours.
 #
 # KWin's binary carries file capabilities, which a sandbox may refuse to run;
 # a copy (cp drops them) runs anywhere, and it must still be called
@@ -54,23 +63,44 @@ socket="quelvarin-kwin-$$"
 mkdir "$work/bin"
 cp "$(command -v kwin_wayland)" "$work/bin/kwin_wayland"
 
+# Where KWin's outputs are: `virtual` (its virtual back end, screenshots
+# through ScreenShot2) or `x11` (a window of an Xvfb of our own, which the
+# screenshots come from).
+backend=virtual
+
 # Starts KWin with $1 outputs of $2 x $3 logical pixels at scale $4, and
 # waits until it takes screenshots.
 start_kwin() {
-  KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 "$work/bin/kwin_wayland" --virtual --width "$2" \
+  local where=(--virtual)
+  [ "$backend" = virtual ] || where=(--x11-display "$DISPLAY")
+  KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 "$work/bin/kwin_wayland" "${where[@]}" --width "$2" \
     --height "$3" --scale "$4" --output-count "$1" --socket "$socket" --no-lockscreen \
     --no-global-shortcuts --no-kactivities >"$work/kwin.log" 2>&1 &
   kwin_pid=$!
   for _ in $(seq 150); do
     kill -0 "$kwin_pid" 2>/dev/null || { cat "$work/kwin.log" >&2; fail "kwin_wayland did not start"; }
-    if [ -S "$XDG_RUNTIME_DIR/$socket" ] &&
-      "$here/kwin_screenshot.py" "$(first_output)" "$work/probe.rgb" >/dev/null 2>&1; then
+    if [ -S "$XDG_RUNTIME_DIR/$socket" ] && shoot_output "$(first_output)" "$work/probe.rgb" >/dev/null 2>&1; then
       return 0
     fi
     sleep 0.2
   done
   cat "$work/kwin.log" >&2
   fail "kwin_wayland takes no screenshots"
+}
+
+# A screenshot of output $1 at its device pixels into file $2 as raw RGB
+# bytes; prints its size as WIDTHxHEIGHT. On the X11 back end the one
+# output's window is the X server's only one, at the top-left of a screen
+# of the output's device size, so the screen is the output; until KWin's
+# window shows, the screenshot fails.
+shoot_output() {
+  if [ "$backend" = virtual ]; then
+    "$here/kwin_screenshot.py" "$1" "$2"
+    return
+  fi
+  xdotool search --onlyvisible --name 'KDE Wayland Compositor' >/dev/null 2>&1 || return 1
+  import -window root -depth 8 "rgb:$2" || return 1
+  xdotool getdisplaygeometry | tr ' ' x
 }
 
 # The outputs, one line each: NAME WIDTHxHEIGHT (device pixels) SCALE.
@@ -90,7 +120,7 @@ expect_output() {
   local output=$1 expected=$2 size=$3 what=$4 differing="no screenshot" shot_size
   for _ in $(seq 40); do
     kill -0 "$app_pid" 2>/dev/null || { cat "$work/stderr" >&2; fail "$what: quelvarin ended"; }
-    if shot_size=$("$here/kwin_screenshot.py" "$output" "$work/shot.rgb" 2>"$work/shot.err"); then
+    if shot_size=$(shoot_output "$output" "$work/shot.rgb" 2>"$work/shot.err"); then
       [ "$shot_size" = "$size" ] || fail "$what: the screenshot of $output is $shot_size, not $size"
       differing=$(compare -metric AE -size "$size" -depth 8 "rgb:$work/shot.rgb" "$expected" null: 2>&1 || true)
       [ "$differing" = 0 ] && return 0
@@ -127,6 +157,20 @@ full_screen_case() {
   wait "$app_pid" 2>/dev/null || true
   app_pid=""
   ! grep -q '^quelvarin:' "$work/stderr" || fail "quelvarin said: $(grep '^quelvarin:' "$work/stderr")"
+}
+
+# The checkerboard client full screen on output $1 of device size $2, against
+# quelvarin-render's checkerboard at that size.
+client_case() {
+  [ -x "${QUELVARIN_CHECKERBOARD_CLIENT:-}" ] || fail "no checkerboard client (QUELVARIN_CHECKERBOARD_CLIENT)"
+  "$render" --size "$2" checkerboard "$work/expected.png"
+  env "${app_env[@]}" "$QUELVARIN_CHECKERBOARD_CLIENT" >"$work/client.out" 2>"$work/stderr" &
+  app_pid=$!
+  expect_output "$1" "$work/expected.png" "$2" "the checkerboard client"
+  kill "$app_pid"
+  wait "$app_pid" 2>/dev/null || true
+  app_pid=""
+  echo "the checkerboard client ($(head -1 "$work/client.out")): $2 device pixels on $1, exact"
 }
 
 # The view of the main window on output $1 of device size $2, showing the
@@ -170,7 +214,7 @@ view_case() {
   start_quelvarin "$work/run" --pattern grid
   for _ in $(seq 40); do
     kill -0 "$app_pid" 2>/dev/null || { cat "$work/stderr" >&2; fail "quelvarin --pattern grid ended"; }
-    if "$here/kwin_screenshot.py" "$output" "$work/shot.rgb" >/dev/null 2>&1 &&
+    if shoot_output "$output" "$work/shot.rgb" >/dev/null 2>&1 &&
       view=$(find_view "$output" "$size"); then
       "$render" --size "${view%%+*}" --screen-width "${size%x*}" --keep-aspect grid "$work/view.png"
       differing=$(convert -size "$size" -depth 8 "rgb:$work/shot.rgb" -crop "$view" +repage png:- |
@@ -187,22 +231,29 @@ view_case() {
 }
 
 case $mode in
-one)
+one | windowed)
   scale=$4
   logical=$5
   shift 5
   width=${logical%x*}
   height=${logical#*x}
-  start_kwin 1 "$width" "$height" "$scale"
   device="$(awk -v w="$width" -v s="$scale" 'BEGIN { printf "%d", w * s + 0.5 }')x$(awk -v h="$height" -v s="$scale" 'BEGIN { printf "%d", h * s + 0.5 }')"
+  if [ "$mode" = windowed ]; then
+    require_tools Xvfb xdotool import
+    backend=x11
+    start_xvfb "$device"
+  fi
+  start_kwin 1 "$width" "$height" "$scale"
   for case in "$@"; do
     if [ "$case" = view ]; then
       view_case "$(first_output)" "$device"
+    elif [ "$case" = client ]; then
+      client_case "$(first_output)" "$device"
     else
       full_screen_case "$case" "$(first_output)" "$device"
     fi
   done
-  echo "PASS (scale $scale, $logical logical, $device device pixels: $*)"
+  echo "PASS ($(kwin_wayland --version 2>/dev/null), $backend back end, scale $scale, $logical logical, $device device pixels: $*)"
   ;;
 two-outputs)
   require_tools kscreen-doctor

@@ -260,6 +260,11 @@ rerun_unprivileged() {
   chmod 755 "$top"
   mkdir "$top/bin" "$top/e2e"
   cp "$quelvarin" "$render" "$top/bin/"
+  # The checkerboard client of the `client` cases, where it is given.
+  if [ -n "${QUELVARIN_CHECKERBOARD_CLIENT:-}" ]; then
+    cp "$QUELVARIN_CHECKERBOARD_CLIENT" "$top/bin/"
+    QUELVARIN_CHECKERBOARD_CLIENT="$top/bin/$(basename "$QUELVARIN_CHECKERBOARD_CLIENT")"
+  fi
   cp "$(dirname "$script")"/*.sh "$(dirname "$script")"/*.py "$top/e2e/" 2>/dev/null || true
   chmod -R a+rX "$top/bin" "$top/e2e"
   mkdir -m 700 "$top/home"
@@ -270,6 +275,7 @@ rerun_unprivileged() {
   setpriv --reuid=nobody --regid=nogroup --clear-groups \
     env -u XDG_RUNTIME_DIR -u DBUS_SESSION_BUS_ADDRESS -u XDG_CONFIG_HOME -u XDG_CACHE_HOME \
     -u XDG_DATA_HOME HOME="$top/home" TMPDIR="$top/home" QUELVARIN_E2E_UNPRIVILEGED=1 \
+    QUELVARIN_CHECKERBOARD_CLIENT="${QUELVARIN_CHECKERBOARD_CLIENT:-}" \
     "$top/e2e/$(basename "$script")" "$top/bin/$(basename "$quelvarin")" \
     "$top/bin/$(basename "$render")" "$@" &
   local child=$!
@@ -289,7 +295,11 @@ settings_with_lines() {
 }
 
 # Runs `quelvarin --fullscreen --pattern P` for case $1 (a pattern name,
-# `:thick` after it for thick lines) in a fresh folder, and takes
+# `:thick` after it for thick lines; `extra=NAME` for `quelvarin --extra
+# NAME`; `client` for the checkerboard client that
+# $QUELVARIN_CHECKERBOARD_CLIENT names, which shows what the compositor
+# makes of a buffer of the mode's size with no code of ours) in a fresh
+# folder, and takes
 # screenshots with the command `$2 FILE` (it writes a picture that
 # ImageMagick reads, in any format) until one holds exactly the pixels of
 # quelvarin-render at device size $3, for 30 s after the program started
@@ -303,7 +313,14 @@ full_screen_matches() {
   rm -rf "$work/run"
   mkdir "$work/run"
   settings_with_lines "$lines" >"$work/run/settings.dat"
-  if [ "${case#extra=}" != "$case" ]; then  # extra=NAME: quelvarin --extra NAME
+  if [ "$case" = client ]; then
+    [ -x "${QUELVARIN_CHECKERBOARD_CLIENT:-}" ] || fail "no checkerboard client (QUELVARIN_CHECKERBOARD_CLIENT)"
+    "$render" --size "$size" checkerboard "$work/expected.png"
+    (cd "$work/run" && exec env "${app_env[@]}" "$QUELVARIN_CHECKERBOARD_CLIENT") \
+      >"$work/client.out" 2>"$work/stderr" &
+    app_pid=$!
+    what="the checkerboard client"
+  elif [ "${case#extra=}" != "$case" ]; then  # extra=NAME: quelvarin --extra NAME
     "$render" --size "$size" "${case#extra=}" "$work/expected.png"
     start_quelvarin "$work/run" --extra "${case#extra=}"
     what="quelvarin --extra ${case#extra=}"
@@ -314,7 +331,7 @@ full_screen_matches() {
   fi
   local deadline=$((SECONDS + 30))
   while [ "$SECONDS" -lt "$deadline" ]; do
-    kill -0 "$app_pid" 2>/dev/null || { cat "$work/stderr" >&2; fail "$what: quelvarin ended"; }
+    kill -0 "$app_pid" 2>/dev/null || { cat "$work/stderr" >&2; fail "$what ended"; }
     rm -f "$work/shot"
     if "$shoot" "$work/shot" 2>"$work/shot.err" && [ -s "$work/shot" ]; then
       shot_size=$(identify -format '%wx%h' "$work/shot")
@@ -322,6 +339,7 @@ full_screen_matches() {
         differing=$(compare -metric AE "$work/shot" "$work/expected.png" null: 2>&1 || true)
         [ "$differing" = 0 ] && break
         result="differs from quelvarin-render at $size in $differing pixels"
+        cp "$work/shot" "$work/last-differing"
       else
         result="is $shot_size in the screenshot, not $size"
       fi
@@ -331,8 +349,70 @@ full_screen_matches() {
   kill "$app_pid"
   wait "$app_pid" 2>/dev/null || true
   app_pid=""
+  [ "$case" != client ] || what="$what ($(head -1 "$work/client.out"))"
+  if [ "$differing" != 0 ] && [ -s "$work/last-differing" ]; then
+    result="$result ($(/usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/where_differs.py" \
+      "$work/last-differing" "$work/expected.png" 2>&1))"
+  fi
+  rm -f "$work/last-differing"
   [ "$differing" = 0 ] ||
     fail "$what: the output $result$([ -s "$work/shot.err" ] && echo " ($(head -c 300 "$work/shot.err"))")"
   ! grep -q '^quelvarin:' "$work/stderr" || fail "$what: quelvarin said: $(grep '^quelvarin:' "$work/stderr")"
   echo "$what: $size device pixels, exact"
+}
+
+# Where the compositor itself shows no client's buffer 1:1: runs the
+# checkerboard client ($QUELVARIN_CHECKERBOARD_CLIENT) full screen and keeps
+# its screenshot, taken with the command `$1 FILE` once two in a row agree
+# at device size $2, then runs `quelvarin --extra checkerboard` and takes
+# screenshots until one holds exactly the client's pixels, for 30 s: the
+# program shows what a client of a few lines shows, so what differs from
+# quelvarin-render is the compositor's doing.
+same_as_client() {
+  local shoot=$1 size=$2 differing="" previous="" shot_size
+  [ -x "${QUELVARIN_CHECKERBOARD_CLIENT:-}" ] || fail "no checkerboard client (QUELVARIN_CHECKERBOARD_CLIENT)"
+  rm -rf "$work/run"
+  mkdir "$work/run"
+  (cd "$work/run" && exec env "${app_env[@]}" "$QUELVARIN_CHECKERBOARD_CLIENT") \
+    >"$work/client.out" 2>"$work/stderr" &
+  app_pid=$!
+  local deadline=$((SECONDS + 30))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    kill -0 "$app_pid" 2>/dev/null || { cat "$work/stderr" >&2; fail "the checkerboard client ended"; }
+    rm -f "$work/shot"
+    if "$shoot" "$work/shot" 2>/dev/null && [ -s "$work/shot" ]; then
+      shot_size=$(identify -format '%wx%h' "$work/shot")
+      if [ "$shot_size" = "$size" ] && [ -n "$previous" ] &&
+        [ "$(compare -metric AE "$work/shot" "$previous" null: 2>&1 || true)" = 0 ]; then
+        break
+      fi
+      [ "$shot_size" = "$size" ] && { cp "$work/shot" "$work/client-shot"; previous="$work/client-shot"; }
+    fi
+    sleep 0.25
+  done
+  kill "$app_pid"
+  wait "$app_pid" 2>/dev/null || true
+  app_pid=""
+  [ -n "$previous" ] || fail "no screenshot of the checkerboard client at $size"
+  "$render" --size "$size" checkerboard "$work/expected.png"
+  local client_differs
+  client_differs=$(/usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/where_differs.py" "$previous" "$work/expected.png")
+  start_quelvarin "$work/run" --extra checkerboard
+  deadline=$((SECONDS + 30))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    kill -0 "$app_pid" 2>/dev/null || { cat "$work/stderr" >&2; fail "quelvarin --extra checkerboard ended"; }
+    rm -f "$work/shot"
+    if "$shoot" "$work/shot" 2>/dev/null && [ -s "$work/shot" ] &&
+      [ "$(identify -format '%wx%h' "$work/shot")" = "$size" ]; then
+      differing=$(compare -metric AE "$work/shot" "$previous" null: 2>&1 || true)
+      [ "$differing" = 0 ] && break
+    fi
+    sleep 0.25
+  done
+  kill "$app_pid"
+  wait "$app_pid" 2>/dev/null || true
+  app_pid=""
+  [ "$differing" = 0 ] ||
+    fail "quelvarin --extra checkerboard differs from the checkerboard client's screen in ${differing:-all} pixels"
+  echo "quelvarin --extra checkerboard: the checkerboard client's very pixels at $size; against quelvarin-render both show: $client_differs"
 }

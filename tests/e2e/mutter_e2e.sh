@@ -12,8 +12,13 @@
 # it (a pattern name, `:thick` after it for thick lines) the test runs
 # `quelvarin --fullscreen --pattern P` and compares a screenshot of the
 # monitor at its own device pixels with quelvarin-render at WxH, pixel for
-# pixel. mutter offers no fractional-scale protocol, so the program has only
-# the output's mode and logical size to go by.
+# pixel. mutter 43 offers no fractional-scale protocol, so the program has
+# only the output's mode and logical size to go by; mutter 44 and later name
+# a scale in 120ths too. The CASE `client` is the checkerboard client
+# ($QUELVARIN_CHECKERBOARD_CLIENT), with no code of ours; `same-as-client`
+# compares `quelvarin --extra checkerboard` with that client's screen instead
+# of with quelvarin-render, for a panel where mutter shows no client's
+# buffer 1:1.
 #
 # Everything runs in a D-Bus session of its own, with PipeWire and
 # WirePlumber on the same bus for mutter's screen casts (mutter_dbus.py sets
@@ -94,7 +99,11 @@ for item in "$@"; do
   fi
   # Each case in a process of its own, so that every case is tried and
   # reported.
-  ( full_screen_matches "$item" shoot "$size" ) &
+  if [ "$item" = same-as-client ]; then
+    ( same_as_client shoot "$size" ) &
+  else
+    ( full_screen_matches "$item" shoot "$size" ) &
+  fi
   wait $! || failed+=("$item at $at")
   done_cases+=("$item")
 done
