@@ -4,6 +4,7 @@ import { C } from "./engine.js";
 const statusLine = document.getElementById("status");
 let strings = {};        // the string table: id -> "prompt\ntooltip"
 let statusMessage = "";  // a message that stays until the next one
+let viewNote = "";       // what the view says of its pixels, for as long as it holds
 
 export async function loadStrings() {
   strings = await fetch("strings.json").then((r) => r.json()).catch(() => ({}));
@@ -22,14 +23,22 @@ export function tooltip(id) {
   return (parts[1] || parts[0] || "").replace(/&&/g, "&");
 }
 
-// Shows `text`, or else the standing message, or else "Ready".
+// Shows `text`, or else the standing message and the view's note, or else "Ready".
 export function showStatus(text) {
-  statusLine.textContent = text || statusMessage || (C && prompt(C.strings.READY)) || "Ready";
+  const standing = [statusMessage, viewNote].filter((part) => part).join(" ");
+  statusLine.textContent = text || standing || (C && prompt(C.strings.READY)) || "Ready";
 }
 
 // A message that stays in the status line until the next one.
 export function setMessage(text) {
   statusMessage = text;
+  showStatus();
+}
+
+// The view's note on its pixels ("" for none): it stays beside the messages
+// until the view says otherwise.
+export function setViewNote(text) {
+  viewNote = text;
   showStatus();
 }
 

@@ -1,13 +1,13 @@
 // The view: the canvas that shows the pattern one pattern pixel to one device
 // pixel, its size in device pixels, full screen and the kiosk view (#fill).
 import { engine } from "./engine.js";
-import { setMessage } from "./status.js";
+import { setMessage, setViewNote } from "./status.js";
 
 const view = document.getElementById("view");
 const canvas = document.getElementById("canvas");
 
 let deviceSize = null;       // the canvas's size in device pixels, when known
-let exactPixels = true;      // false where the browser gives no device-pixel size
+let sizeFromCss = false;     // the browser gives no device-pixel size
 let fill = false;            // #fill: the view alone over the whole viewport
 let firstFrame = true;
 let pictureSource = null;    // draws something else than the pattern, when set
@@ -84,8 +84,22 @@ function fitCanvas() {
   canvas.style.height = whole(rect.height) + "px";
 }
 
-// The canvas's backing store is its size in device pixels. Where the browser
-// cannot say that size, the CSS size times the device-pixel ratio stands in.
+// Where the browser does not give the canvas's size in device pixels (WebKit),
+// it is the CSS size times the ratio. That is exact at a whole ratio with the
+// canvas on whole CSS pixels, its position and its size: there each CSS pixel
+// is whole device pixels. Elsewhere the browser rounds the box its own way,
+// and the status line says that the pattern may be resampled.
+function measureCssSize() {
+  const rect = canvas.getBoundingClientRect();
+  const dpr = window.devicePixelRatio || 1;
+  deviceSize = [Math.round(rect.width * dpr), Math.round(rect.height * dpr)];
+  const whole = (length) => Math.abs(length - Math.round(length)) < 0.001;
+  const known = Number.isInteger(dpr) && [rect.left, rect.top, rect.width, rect.height].every(whole);
+  setViewNote(known ? "" : "This browser does not give the canvas's size in device pixels: the pattern may be resampled.");
+}
+
+// The canvas's backing store is its size in device pixels, as the browser
+// gives it or else as measureCssSize finds it.
 export function watchSize() {
   fitCanvas();
   new ResizeObserver(fitCanvas).observe(view);
@@ -94,17 +108,11 @@ export function watchSize() {
     if (entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0]) {
       const box = entry.devicePixelContentBoxSize[0];
       deviceSize = [box.inlineSize, box.blockSize];
-      exactPixels = true;
+      sizeFromCss = false;
+      setViewNote("");
     } else {
-      const dpr = window.devicePixelRatio || 1;
-      const box = entry.contentBoxSize && entry.contentBoxSize[0];
-      const cssWidth = box ? box.inlineSize : entry.contentRect.width;
-      const cssHeight = box ? box.blockSize : entry.contentRect.height;
-      deviceSize = [Math.round(cssWidth * dpr), Math.round(cssHeight * dpr)];
-      if (exactPixels) {
-        exactPixels = false;
-        setMessage("This browser does not give the canvas's size in device pixels: the pattern may be resampled.");
-      }
+      sizeFromCss = true;
+      measureCssSize();
     }
     draw();
   });
@@ -119,11 +127,7 @@ export function watchSize() {
     const query = matchMedia("(resolution: " + (window.devicePixelRatio || 1) + "dppx)");
     query.addEventListener("change", () => {
       fitCanvas();
-      if (!exactPixels) {
-        const rect = canvas.getBoundingClientRect();
-        const dpr = window.devicePixelRatio || 1;
-        deviceSize = [Math.round(rect.width * dpr), Math.round(rect.height * dpr)];
-      }
+      if (sizeFromCss) measureCssSize();
       draw();
       watchRatio();
     }, { once: true });
