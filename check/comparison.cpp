@@ -88,7 +88,9 @@ Comparison Compare(Pixels drawn, Pixels grab, int left, int top)
     c.y0 = std::max(0, top);
     c.x1 = std::min(grab.width, left + drawn.width);
     c.y1 = std::min(grab.height, top + drawn.height);
-    const bool whole = left == 0 && top == 0 && drawn.width == grab.width && drawn.height == grab.height;
+    // Parts of the drawn picture beyond the grab lie off the monitor; every
+    // pixel of the monitor must be covered.
+    const bool whole = c.x0 == 0 && c.y0 == 0 && c.x1 == grab.width && c.y1 == grab.height;
     if (c.empty()) {
         result.kind = Difference::Size;
         return result;

@@ -45,7 +45,8 @@ struct Comparison {
 
 // Compares `drawn`, its top-left corner at (left, top) of `grab`, with the
 // pixels of `grab` it covers. The result is exact only where the drawn
-// picture covers the whole grab and no pixel differs.
+// picture covers the whole grab and no pixel differs; what it draws beyond
+// the grab's edges is not on the monitor and not compared.
 Comparison Compare(Pixels drawn, Pixels grab, int left = 0, int top = 0);
 
 }  // namespace check

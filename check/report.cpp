@@ -47,16 +47,15 @@ std::string ResultLine(const Monitor& monitor, const Comparison& comparison)
            " of " + WithThousands(comparison.compared) + " pixels differ";
 }
 
-std::string AdviceLine(const Comparison& comparison, int drawnWidth, int drawnHeight, int grabWidth,
-                       int grabHeight)
+std::string AdviceLine(const Comparison& comparison, Extent monitor, Extent drawn, Extent grab)
 {
     switch (comparison.kind) {
     case Difference::None: return {};
     case Difference::Size:
-        return "A size that differs: the program drew " + Size(drawnWidth, drawnHeight) +
-               " pixels and the desktop shows " + Size(grabWidth, grabHeight) +
-               ", so it scales the picture or the window does not cover the monitor. " + kWholeScale +
-               ", or use a native Wayland session rather than Xwayland.";
+        return "A size that differs: the monitor has " + Size(monitor.width, monitor.height) +
+               " pixels, the program drew " + Size(drawn.width, drawn.height) + " and the desktop's picture is " +
+               Size(grab.width, grab.height) + ", so the desktop scales the picture or the window does not "
+               "cover the monitor. " + kWholeScale + ", or use a native Wayland session rather than Xwayland.";
     case Difference::ShiftedColumn:
         return "A shifted column: from column " + std::to_string(comparison.from) +
                " on, the desktop shows the picture a column off, as it puts the window between two "

@@ -34,11 +34,15 @@ std::string ScaleText(double scale);
 // without a newline.
 std::string ResultLine(const Monitor& monitor, const Comparison& comparison);
 
+struct Extent {
+    int width = 0;
+    int height = 0;
+};
+
 // For a check that is not exact: what the difference looks like and what to
-// do about it. `drawnWidth` x `drawnHeight` is the picture drawn,
-// `grabWidth` x `grabHeight` the one the desktop gave. Empty when exact.
-std::string AdviceLine(const Comparison& comparison, int drawnWidth, int drawnHeight, int grabWidth,
-                       int grabHeight);
+// do about it, from the monitor's mode, the size of the picture drawn and
+// that of the desktop's picture. Empty when exact.
+std::string AdviceLine(const Comparison& comparison, Extent monitor, Extent drawn, Extent grab);
 
 // "HDMI-1: the check could not be made: WHY".
 std::string NotMadeLine(const std::string& monitorName, const std::string& why);

@@ -95,14 +95,20 @@ TEST(CheckComparison, AShiftedRowIsFound)
 
 TEST(CheckComparison, ASizeThatDiffersCountsOnlyTheCoveredPixels)
 {
-    // The drawn picture is a row taller than what the desktop shows: the
-    // rows both have are compared, and the result is never exact.
-    const gdi::Image drawn = Checkerboard(10, 10);
-    const gdi::Image grab = Checkerboard(10, 9);
-    check::Comparison result = Compare(View(drawn), View(grab));
+    // The monitor is a row taller than the picture drawn: the rows both
+    // have are compared, and the result is never exact.
+    const gdi::Image short_ = Checkerboard(10, 9);
+    const gdi::Image grab = Checkerboard(10, 10);
+    check::Comparison result = Compare(View(short_), View(grab));
     EXPECT_EQ(result.kind, Difference::Size);
     EXPECT_EQ(result.differing, 0);
     EXPECT_EQ(result.compared, 90);
+    // A picture larger than the monitor: what lies beyond it is not
+    // compared, and every pixel of the monitor arrived.
+    const gdi::Image drawn = Checkerboard(11, 10);
+    result = Compare(View(drawn), View(grab));
+    EXPECT_TRUE(result.exact());
+    EXPECT_EQ(result.compared, 100);
     // A window one pixel off the monitor's corner: the board it covers
     // shows with every pixel inverted.
     const gdi::Image monitor = Checkerboard(10, 10);
@@ -142,21 +148,21 @@ TEST(CheckReport, LinesAsTheTerminalShowsThem)
     result.compared = 5184000;
     EXPECT_EQ(check::ResultLine(monitor, result),
               "HDMI-1 (2880 \u00d7 1800, scale 1.75, mutter): exact, 0 of 5,184,000 pixels differ");
-    EXPECT_EQ(check::AdviceLine(result, 2880, 1800, 2880, 1800), "");
+    EXPECT_EQ(check::AdviceLine(result, {2880, 1800}, {2880, 1800}, {2880, 1800}), "");
     result.differing = 144423;
     result.kind = Difference::BlurredEdges;
     EXPECT_EQ(check::ResultLine(monitor, result),
               "HDMI-1 (2880 \u00d7 1800, scale 1.75, mutter): not exact, 144,423 of 5,184,000 pixels differ");
-    EXPECT_EQ(check::AdviceLine(result, 2880, 1800, 2880, 1800),
+    EXPECT_EQ(check::AdviceLine(result, {2880, 1800}, {2880, 1800}, {2880, 1800}),
               "Blurred edges: the desktop resamples the picture. Set the display's scale to 100 % or "
               "200 %, or use a native Wayland session rather than Xwayland.");
     result.kind = Difference::ShiftedColumn;
     result.from = 960;
-    EXPECT_EQ(check::AdviceLine(result, 1920, 1080, 1920, 1080).rfind("A shifted column: from column 960 on", 0), 0u);
+    EXPECT_EQ(check::AdviceLine(result, {1920, 1080}, {1920, 1080}, {1920, 1080}).rfind("A shifted column: from column 960 on", 0), 0u);
     result.kind = Difference::Size;
-    EXPECT_EQ(check::AdviceLine(result, 2000, 1250, 2000, 1249)
-                  .rfind("A size that differs: the program drew 2000 \u00d7 1250 pixels and the desktop shows "
-                         "2000 \u00d7 1249",
+    EXPECT_EQ(check::AdviceLine(result, {2000, 1250}, {2000, 1249}, {2000, 1250})
+                  .rfind("A size that differs: the monitor has 2000 \u00d7 1250 pixels, the program drew "
+                         "2000 \u00d7 1249 and the desktop's picture is 2000 \u00d7 1250",
                          0),
               0u);
 }
