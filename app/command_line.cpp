@@ -99,13 +99,14 @@ CommandLine ParseCommandLine(int argc, char** argv)
             arg.resize(eq);
             hasValue = true;
         }
-        const bool takesValue = arg == "--pattern" || arg == "--screen" || arg == "--extra";
+        const bool takesValue =
+            arg == "--pattern" || arg == "--screen" || arg == "--extra" || arg == "--check-save";
         if (takesValue && !hasValue) {
             if (i + 1 >= argc) return fail("option " + arg + " needs a value");
             value = argv[++i];
         } else if (!takesValue && hasValue) {
             if (arg == "--help" || arg == "--version" || arg == "--fullscreen" ||
-                arg == "--user-settings")
+                arg == "--user-settings" || arg == "--check")
                 return fail("option " + arg + " takes no value");
         }
 
@@ -119,6 +120,11 @@ CommandLine ParseCommandLine(int argc, char** argv)
             o.fullScreen = true;
         } else if (arg == "--user-settings") {
             o.userSettings = true;
+        } else if (arg == "--check") {
+            o.check = true;
+        } else if (arg == "--check-save") {
+            if (value.empty()) return fail("option --check-save needs a file name");
+            o.checkSave = value;
         } else if (arg == "--pattern") {
             o.pattern = render::ParsePatternName(value);
             if (!o.pattern)
@@ -135,6 +141,16 @@ CommandLine ParseCommandLine(int argc, char** argv)
         } else {
             return fail("unknown option " + Quoted(arg));
         }
+    }
+    if (o.checkSave && !o.check) return fail("--check-save saves what --check grabs: it needs --check");
+    if (o.check && (o.fullScreen || o.file || o.userSettings))
+        return fail("--check opens only its own full-screen window and stores nothing: it takes no "
+                    "--fullscreen, --user-settings or FILE");
+    if (o.check && o.extra && o.pattern)
+        return fail("--check shows one picture: give --extra or --pattern, not both");
+    if (o.check) {
+        result.qtArguments.push_back(nullptr);
+        return result;
     }
     if (o.extra && (o.fullScreen || o.pattern || o.file || o.everyScreen))
         return fail("--extra opens only the extra, on one monitor: it takes no --fullscreen, "
@@ -173,6 +189,16 @@ std::string HelpText()
            "                      In it Space, Right or N shows the next colour, Left or P\n"
            "                      the one before; R, G and B switch a channel on or off;\n"
            "                      any other key or a left click closes it\n"
+           "  --check             check that every pixel reaches the screen unchanged: open\n"
+           "                      full screen on the monitor of --screen ('all': every\n"
+           "                      monitor), showing the one-pixel checkerboard or the\n"
+           "                      --extra or --pattern given, grab what the desktop\n"
+           "                      shows and compare it with what was drawn, pixel for\n"
+           "                      pixel. One line a monitor says 'exact' or 'not exact'\n"
+           "                      and how many pixels differ, and the result shows over\n"
+           "                      the picture until a key or a click. Nothing is stored\n"
+           "  --check-save FILE   with --check: also write the grab to FILE and a picture\n"
+           "                      of the differences beside it, as PNG\n"
            "  --user-settings     keep settings.dat in $XDG_CONFIG_HOME/quelvarin/\n"
            "                      (~/.config/quelvarin/ when XDG_CONFIG_HOME is unset)\n"
            "                      instead of the current folder\n"
@@ -189,7 +215,9 @@ std::string HelpText()
            "-platform or QT_QPA_PLATFORM may list platforms to try in order (wayland;xcb).\n"
            "\n"
            "Exit status: 0 success, 1 the program could not start or FILE does not open,\n"
-           "2 bad arguments (-platform naming no installed platform among them).\n";
+           "2 bad arguments (-platform naming no installed platform among them); with\n"
+           "--check: 0 exact, 3 not exact, 4 the check could not be made (one line says\n"
+           "why), the worst of the monitors with --screen all.\n";
 }
 
 std::string VersionText()

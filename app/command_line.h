@@ -23,6 +23,8 @@ struct StartOptions {
     bool userSettings = false;              // --user-settings
     std::optional<std::string> file;        // the FILE argument
     std::optional<render::Extra> extra;     // --extra NAME: only the extra, full screen
+    bool check = false;                     // --check: whether the picture reaches the screen exactly
+    std::optional<std::string> checkSave;   // --check-save FILE: the grab and its differences as PNG
 };
 
 struct CommandLine {

@@ -1,4 +1,5 @@
 // quelvarin: the monitor test-pattern generator's desktop program.
+#include "app/check_run.h"
 #include "app/command_line.h"
 #include "app/qt_messages.h"
 #include "app/quelvarin_app.h"
@@ -53,6 +54,7 @@ int main(int argc, char** argv)
     // The id of the desktop entry (quelvarin.desktop) and of the AppStream
     // metainfo: Wayland compositors find the window's icon by it.
     QGuiApplication::setDesktopFileName(QStringLiteral("quelvarin"));
+    if (commandLine.options.check) return app::RunCheck(commandLine.options);
     app::CQuelvarinApp theApp;
     switch (theApp.InitInstance(commandLine.options)) {
     case app::CQuelvarinApp::Start::Declined: return 0;
