@@ -178,8 +178,7 @@ void SaveSettingsFile(const std::filesystem::path& file, settings::Folder folder
     // The start-up line named where the damaged file would be kept; another
     // file may have taken that name since.
     if (!result.keptAs.empty() && result.keptAs != damaged->keptAs) {
-        std::fprintf(stderr, "quelvarin: the damaged settings file was kept as %s
-",
+        std::fprintf(stderr, "quelvarin: the damaged settings file was kept as %s\n",
                      messages::Printable(result.keptAs).c_str());
     }
     switch (result.status) {
