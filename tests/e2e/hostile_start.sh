@@ -20,7 +20,7 @@ part=${2:-table}
 failing_io=${3:+$(realpath "$3")}
 
 . "$(dirname "$0")/lib.sh"
-require_tools Xvfb xdotool cmp od mkfifo import truncate /usr/bin/time
+require_tools Xvfb xdotool cmp od mkfifo import truncate /usr/bin/time setfacl getfacl
 case "$part" in table | lone-display | early-end) ;; *) fail "unknown part $part" ;; esac
 [ "$part" != table ] || [ -f "$failing_io" ] || fail "the table needs the failing-disk library"
 e2e_begin
@@ -409,6 +409,25 @@ if [ ${#unprivileged[@]} -gt 0 ]; then
     'make_victim && mkdir -p config/quelvarin && shared_group_folder config/quelvarin && plant ln -s "$PWD/victim/settings.dat" config/quelvarin/settings.dat && args=(--user-settings) && app_env+=(XDG_CONFIG_HOME="$PWD/config")' \
     'welcome main' 0 "quelvarin: the settings are neither read nor saved: the folder $work/rows/planted-link-in-group-user-settings-folder/config/quelvarin may be written by other users; it is not used" \
     'victim_kept && test -L config/quelvarin/settings.dat && test "$(ls -A config/quelvarin)" = settings.dat && only config victim'
+  # The current folder, root's own at 0755, shared with the other user
+  # through its access control list; that user links settings.dat to
+  # root's file.
+  row planted-link-in-acl-shared-folder \
+    'make_victim && chmod 755 . && setfacl -m u:nobody:rwx . && plant ln -s "$PWD/victim/settings.dat" settings.dat' \
+    'welcome main' 0 'quelvarin: the settings are neither read nor saved: settings.dat is a symbolic link that another user made in a folder others may write to; it is not followed' \
+    'victim_kept && test "$(readlink settings.dat)" = "$PWD/victim/settings.dat" && only settings.dat victim'
+  # --user-settings with a quelvarin/ folder of root's whose access control
+  # list lets the other user's group write, and that user's link in it.
+  row planted-link-in-acl-shared-user-settings-folder \
+    'make_victim && mkdir -p config/quelvarin && setfacl -m g:nogroup:rwx config/quelvarin && plant ln -s "$PWD/victim/settings.dat" config/quelvarin/settings.dat && args=(--user-settings) && app_env+=(XDG_CONFIG_HOME="$PWD/config")' \
+    'welcome main' 0 "quelvarin: the settings are neither read nor saved: the folder $work/rows/planted-link-in-acl-shared-user-settings-folder/config/quelvarin may be written by other users; it is not used" \
+    'victim_kept && test -L config/quelvarin/settings.dat && test "$(ls -A config/quelvarin)" = settings.dat && only config victim'
+  # The current folder is the other user's own, 0755: only that user may
+  # write to it, and that user links settings.dat to root's file.
+  row planted-link-in-another-users-folder \
+    'make_victim && chown nobody:nogroup . && chmod 755 . && plant ln -s "$PWD/victim/settings.dat" settings.dat' \
+    'welcome main' 0 'quelvarin: the settings are neither read nor saved: settings.dat is a symbolic link that another user made in a folder others may write to; it is not followed' \
+    'victim_kept && test "$(readlink settings.dat)" = "$PWD/victim/settings.dat" && only settings.dat victim'
 else
   echo "SKIP planted links and folders: planting as another user needs root"
 fi
