@@ -21,7 +21,7 @@ struct Replaced {
         Failed,        // the old file, if any, is as it was, and nothing else is left; `error` says why
     };
     Status status = Status::Failed;
-    std::string error;  // in the words of strerror ("No space left on device")
+    std::string error;  // in the words of strerror ("No space left on device"), at times after what failed
 };
 
 // Writes a new file through `write` and puts it at the name `name` in the
@@ -42,8 +42,10 @@ struct Replaced {
 // `name` names a regular file or nothing: it is replaced as a name, so a
 // symbolic link there would be replaced by the file; callers resolve links
 // first. `old` is the status of the file being replaced, or null for a new
-// file: the new file keeps its permission bits, and its owner and group as
-// far as the user may set them. A new file gets 0666 less the umask.
+// file: the new file keeps its access control list and permission bits, and
+// its owner and group as far as the user may set them; where the list cannot
+// be read or given to the new file, nothing is replaced. A new file gets 0666
+// less the umask (and what the folder's default list gives).
 Replaced ReplaceFileAt(int folder, const std::string& name, const struct stat* old, const Writer& write);
 
 // The same for `path`, relative to the current folder. Returns nothing once

@@ -17,6 +17,7 @@
 #include <pwd.h>
 #include <sched.h>
 #include <signal.h>
+#include <acl/libacl.h>
 #include <sys/acl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -789,6 +790,68 @@ bool GiveAccessList(const fs::path& path, std::string text, acl_type_t type = AC
     if (result != 0 && error != ENOTSUP) throw std::runtime_error("acl_set_file " + path.string());
     return result == 0;
 }
+
+// The access control list of `path`, as getfacl shows it with numeric ids;
+// empty where the file system keeps none.
+std::string AccessListText(const fs::path& path)
+{
+    const acl_t list = ::acl_get_file(path.c_str(), ACL_TYPE_ACCESS);
+    if (list == nullptr) return {};
+    char* text = ::acl_to_any_text(list, nullptr, ',', TEXT_NUMERIC_IDS);
+    std::string shown = text != nullptr ? text : "";
+    ::acl_free(text);
+    ::acl_free(list);
+    return shown;
+}
+
+struct AccessListCase {
+    const char* name;
+    const char* fileList;       // the old file's, as setfacl takes it; "other" names another user and group
+    const char* folderDefault;  // what the folder gives new files, or null
+};
+
+void PrintTo(const AccessListCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class AccessListKept : public testing::TestWithParam<AccessListCase> {};
+
+// A save gives the new file the old one's access control list, and with it
+// its permission bits: no one gains access through the save and no one
+// loses it, whatever the folder gives new files.
+TEST_P(AccessListKept, ByTheNewFile)
+{
+    const AccessListCase& c = GetParam();
+    TempDir dir;
+    WriteFile(dir.file(), kHelloWorldFile);
+    if (!GiveAccessList(dir.file(), c.fileList)) GTEST_SKIP() << "the file system keeps no access control lists";
+    if (c.folderDefault != nullptr) {
+        ASSERT_TRUE(GiveAccessList(dir.path(), c.folderDefault, ACL_TYPE_DEFAULT));
+    }
+    const std::string before = AccessListText(dir.file());
+    const fs::perms mode = fs::status(dir.file()).permissions();
+
+    render::DisplaySettings settings;
+    const SaveResult result = SaveSettings(dir.file(), settings);
+    ASSERT_EQ(result.status, SaveResult::Status::Saved) << result.reason;
+    EXPECT_EQ(ReadFile(dir.file()), kFirstRunFile);
+    EXPECT_EQ(AccessListText(dir.file()), before);
+    EXPECT_EQ(fs::status(dir.file()).permissions(), mode);
+    EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"settings.dat"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, AccessListKept,
+    testing::Values(
+        // Shared with one other user, kept from the owning group.
+        AccessListCase{"SharedWithAnotherUser", "u::rw-,u:other:rw-,g::---,m::rw-,o::---", nullptr},
+        AccessListCase{"SharedWithAnotherGroupReadOnly", "u::rw-,g::r--,g:other:r--,m::r--,o::---", nullptr},
+        // A plain 0600 file in a folder whose default list would let another
+        // user in: the new file takes nothing from the folder.
+        AccessListCase{"PlainFileInAFolderThatSharesNewFiles", "u::rw-,g::---,o::---",
+                       "u::rwx,u:other:rwx,g::r-x,m::rwx,o::r-x"}),
+    [](const testing::TestParamInfo<AccessListCase>& info) { return info.param.name; });
 
 // A link that points nowhere yet gets its file made where it points, as
 // opening it for writing would; the link stays.

@@ -8,7 +8,8 @@
 #   hostile_start.sh QUELVARIN [table | lone-display | early-end] [FAILING_IO_LIBRARY]
 #
 # FAILING_IO_LIBRARY (the table needs it) is preloaded into the program to
-# make reads and folder syncs fail as on a failing disk (failing_io.cpp).
+# make reads, folder syncs and the setting of access control lists fail as on
+# a failing disk (failing_io.cpp).
 #
 # Each row of the table runs the program once in a fresh directory and
 # checks the windows that show, the exit status, the program's own lines on
@@ -367,6 +368,19 @@ row settings-read-fails 'grid_settings >settings.dat && failing_disk FAILING_IO_
 row folder-sync-fails 'grid_settings >settings.dat && failing_disk FAILING_IO_FOLDER_SYNC=1' \
   'main+F5' 0 'quelvarin: the settings were saved, but are not yet safe on disk: cannot sync the folder .: Input/output error' \
   'holds settings.dat bars100_settings && only settings.dat'
+# A settings.dat shared with another user through its access control list,
+# and kept from its group: the saved file has the same list, and so the same
+# permission bits.
+row access-list-kept \
+  'grid_settings >settings.dat && chmod 600 settings.dat && setfacl -m u:nobody:rw -m g::--- settings.dat && getfacl -n settings.dat >../access-list-kept.acl' \
+  'main+F5' 0 '' \
+  'holds settings.dat bars100_settings && getfacl -n settings.dat | cmp - ../access-list-kept.acl && test "$(stat -c %a settings.dat)" = 660 && only settings.dat'
+# Where the list cannot be given to the new file, nothing is saved: the old
+# file stays, list and all, and one line says why.
+row access-list-cannot-be-kept \
+  'grid_settings >settings.dat && chmod 600 settings.dat && setfacl -m u:nobody:rw -m g::--- settings.dat && getfacl -n settings.dat >../access-list-cannot-be-kept.acl && failing_disk FAILING_IO_SET_ACL=1' \
+  'main+F5' 0 "quelvarin: the settings were not saved: cannot write settings.dat: cannot give it the old file's access control list: Operation not supported" \
+  'holds settings.dat grid_settings && getfacl -n settings.dat | cmp - ../access-list-cannot-be-kept.acl && only settings.dat'
 # A read-only current directory: the settings load; a change is not saved,
 # it says so, and no file is left beside the old one.
 row read-only-directory 'grid_settings >settings.dat && chmod 555 .' \
