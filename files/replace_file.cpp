@@ -2,6 +2,7 @@
 
 #include "files/access_list.h"
 #include "files/descriptor.h"
+#include "files/leftovers.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -14,7 +15,6 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
-#include <random>
 
 namespace files {
 namespace {
@@ -149,17 +149,6 @@ public:
 private:
     std::lock_guard<std::mutex> lock_;
 };
-
-// A short name that no other file in the folder has, whatever the length of
-// the target's name.
-std::string HiddenName()
-{
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::random_device random;
-    std::string name = ".quelvarin-";
-    for (int i = 0; i < 8; ++i) name += kLetters[random() % 36];
-    return name;
-}
 
 // What the new file takes over from the file it replaces.
 struct Old {
@@ -314,6 +303,7 @@ bool NoUnnamedFiles(int error)
 
 Replaced ReplaceFileAt(int folder, const std::string& name, const struct stat* old, const Writer& write)
 {
+    const FolderInUse inUse(folder);
     Old kept{old, std::nullopt};
     if (old != nullptr) {
         int error = 0;

@@ -10,6 +10,8 @@
 
 #include "settings/settings_codec.h"
 
+#include "files/descriptor.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -19,6 +21,7 @@
 #include <signal.h>
 #include <acl/libacl.h>
 #include <sys/acl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -1268,6 +1271,58 @@ INSTANTIATE_TEST_SUITE_P(
                 [](const fs::path& base) { AnotherUsersLink(base / "victim", base / "shared/quelvarin"); },
                 "shared/quelvarin/settings.dat", nullptr}),
     [](const testing::TestParamInfo<WayCase>& info) { return info.param.name; });
+
+// Hidden names that a save killed at its last moment left behind, and names
+// that only look like them: a save removes the first, regular files of the
+// user's own with exactly the pattern of those names, and nothing else.
+TEST(SettingsSave, RemovesTheHiddenNamesThatAKilledSaveLeft)
+{
+    TempDir dir;
+    WriteFile(dir.file(), kHelloWorldFile);
+    for (const char* name : {".quelvarin-a7j68k7s", ".quelvarin-00000000", ".quelvarin-a7j68k7", ".quelvarin-A7J68K7S",
+                             ".quelvarin-a7j68k7s~", "quelvarin-a7j68k7s", ".quelvarin-a7j6-k7s"})
+        WriteFile(dir.path() / name, kDistinctFile);
+    WriteFile(dir.path() / "kept", kDistinctFile);
+    fs::create_symlink("kept", dir.path() / ".quelvarin-link0000");
+    fs::create_directory(dir.path() / ".quelvarin-folder00");
+    const bool asRoot = ::geteuid() == 0;
+    if (asRoot) {
+        WriteFile(dir.path() / ".quelvarin-others00", kDistinctFile);
+        GiveToAnotherUser(dir.path() / ".quelvarin-others00");
+    }
+
+    render::DisplaySettings settings;
+    const SaveResult result = SaveSettings(dir.file(), settings);
+    ASSERT_EQ(result.status, SaveResult::Status::Saved) << result.reason;
+    EXPECT_EQ(ReadFile(dir.file()), kFirstRunFile);
+    std::vector<std::string> left = {".quelvarin-A7J68K7S", ".quelvarin-a7j6-k7s", ".quelvarin-a7j68k7",
+                                     ".quelvarin-a7j68k7s~", ".quelvarin-folder00", ".quelvarin-link0000",
+                                     "kept", "quelvarin-a7j68k7s", "settings.dat"};
+    if (asRoot) left.push_back(".quelvarin-others00");
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(Listing(dir.path()), left);
+    EXPECT_EQ(ReadFile(dir.path() / "kept"), kDistinctFile) << "the link's file is untouched";
+}
+
+// A hidden name is left alone while another save in the folder may be
+// using it: one holds the folder's lock, shared. The next save removes it.
+TEST(SettingsSave, LeavesHiddenNamesWhileAnotherSaveIsUnderWay)
+{
+    TempDir dir;
+    WriteFile(dir.file(), kHelloWorldFile);
+    const fs::path hidden = dir.path() / ".quelvarin-b8k79l8t";
+    WriteFile(hidden, kDistinctFile);
+    {
+        const files::Descriptor otherSave(::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        ASSERT_EQ(::flock(otherSave.get(), LOCK_SH), 0) << std::strerror(errno);
+        render::DisplaySettings settings;
+        ASSERT_EQ(SaveSettings(dir.file(), settings).status, SaveResult::Status::Saved);
+        EXPECT_EQ(ReadFile(hidden), kDistinctFile);
+    }
+    render::DisplaySettings settings;
+    ASSERT_EQ(SaveSettings(dir.file(), settings).status, SaveResult::Status::Saved);
+    EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"settings.dat"});
+}
 
 // The folders a save makes are the user's alone, whatever the umask gives;
 // the file itself gets 0666 less the umask, as any file the user makes. A

@@ -442,6 +442,13 @@ if [ ${#unprivileged[@]} -gt 0 ]; then
     'make_victim && chown nobody:nogroup . && chmod 755 . && plant ln -s "$PWD/victim/settings.dat" settings.dat' \
     'welcome main' 0 'quelvarin: the settings are neither read nor saved: settings.dat is a symbolic link that another user made in a folder others may write to; it is not followed' \
     'victim_kept && test "$(readlink settings.dat)" = "$PWD/victim/settings.dat" && only settings.dat victim'
+  # A save killed at its last moment leaves its file under a hidden name;
+  # the next save in the folder removes such names of the user's own, and
+  # leaves another user's, and names that only look like them.
+  row hidden-names-left-by-a-kill-are-removed \
+    'grid_settings >settings.dat && grid_settings >.quelvarin-a7j68k7s && echo keep >.quelvarin-notours && echo keep >.quelvarin-n0b0dy00 && chown nobody:nogroup .quelvarin-n0b0dy00' \
+    'main+F5' 0 '' \
+    'holds settings.dat bars100_settings && only .quelvarin-n0b0dy00 .quelvarin-notours settings.dat'
 else
   echo "SKIP planted links and folders: planting as another user needs root"
 fi
