@@ -7,6 +7,7 @@
 #include "app/command_ids.h"
 #include "gdi/device_context.h"
 #include "gdi/windows1252.h"
+#include "messages/hidden_characters.h"
 #include "render/canvas.h"
 #include "render/display_settings.h"
 #include "render/key_table.h"
@@ -184,7 +185,8 @@ EMSCRIPTEN_KEEPALIVE int quelvarin_extra_key(int vk, int* state)
 EMSCRIPTEN_KEEPALIVE int quelvarin_start_extra(int* state, int extra)
 {
     if (state == nullptr || extra < 0 || extra >= kExtraCount) return 0;
-    const render::ExtraView view{static_cast<render::Extra>(extra)};
+    render::ExtraView view;  // the first colour, every channel on
+    view.extra = static_cast<render::Extra>(extra);
     const int values[] = {extra, view.colour, view.masks.red, view.masks.green, view.masks.blue};
     std::copy(std::begin(values), std::end(values), state);
     return 1;
@@ -346,6 +348,14 @@ EMSCRIPTEN_KEEPALIVE int quelvarin_set_caption(int which, const char* utf8)
     if (caption == nullptr || !bytes) return 0;
     *caption = std::move(*bytes);
     return 1;
+}
+
+// 1 when the status line writes the character (a Unicode code point) as an
+// escape, as the desktop program's messages do: controls, format characters,
+// variation selectors and the like, which show nothing of their own.
+EMSCRIPTEN_KEEPALIVE int quelvarin_hidden_character(int codePoint)
+{
+    return codePoint >= 0 && messages::IsHiddenCharacter(static_cast<char32_t>(codePoint)) ? 1 : 0;
 }
 
 // 1 when Windows-1252 holds the character (a Unicode code point).

@@ -1,5 +1,5 @@
 // The string table's prompts and tooltips, and the status line under the view.
-import { C } from "./engine.js";
+import { C, engine } from "./engine.js";
 
 const statusLine = document.getElementById("status");
 let strings = {};        // the string table: id -> "prompt\ntooltip"
@@ -53,16 +53,18 @@ export function showFailure(text) {
 }
 
 // Text from outside (the address, a file name) as the status line shows it:
-// at most `limit` characters, with controls and direction marks written as
-// \u{...} so that what is shown is what was given.
+// at most `limit` characters, with the characters that show nothing of their
+// own (controls, format characters, variation selectors, ...) written as
+// \u{...} so that what is shown is what was given. Which those are, the
+// module says, from the desktop program's own table; before it is there,
+// everything but printable ASCII is written out.
 export function quoted(text, limit = 80) {
+  const q = engine();
   const characters = [...String(text)];
   const cut = characters.length > limit;
   const shown = characters.slice(0, limit).map((c) => {
     const code = c.codePointAt(0);
-    const hidden = code < 0x20 || (code >= 0x7F && code < 0xA0) || (code >= 0x200B && code <= 0x200F) ||
-                   (code >= 0x2028 && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069) ||
-                   code === 0xFEFF || (code >= 0xD800 && code <= 0xDFFF);
+    const hidden = q ? q._quelvarin_hidden_character(code) : code < 0x20 || code > 0x7E;
     return hidden ? "\\u{" + code.toString(16).toUpperCase() + "}" : c;
   });
   return "\u201C" + shown.join("") + (cut ? "\u2026" : "") + "\u201D";
