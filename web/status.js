@@ -4,6 +4,7 @@ import { C, engine } from "./engine.js";
 const statusLine = document.getElementById("status");
 let strings = {};        // the string table: id -> "prompt\ntooltip"
 let statusMessage = "";  // a message that stays until the next one
+let addressNote = "";    // what was wrong with the address, until the address changes
 let viewNote = "";       // what the view says of its pixels, for as long as it holds
 
 export async function loadStrings() {
@@ -23,15 +24,23 @@ export function tooltip(id) {
   return (parts[1] || parts[0] || "").replace(/&&/g, "&");
 }
 
-// Shows `text`, or else the standing message and the view's note, or else "Ready".
+// Shows `text`, or else the standing message and the address's and the
+// view's notes, or else "Ready".
 export function showStatus(text) {
-  const standing = [statusMessage, viewNote].filter((part) => part).join(" ");
+  const standing = [statusMessage, addressNote, viewNote].filter((part) => part).join(" ");
   statusLine.textContent = text || standing || (C && prompt(C.strings.READY)) || "Ready";
 }
 
 // A message that stays in the status line until the next one.
 export function setMessage(text) {
   statusMessage = text;
+  showStatus();
+}
+
+// What was wrong with the address ("" for nothing): it stays beside the
+// messages until the address changes.
+export function setAddressNote(text) {
+  addressNote = text;
   showStatus();
 }
 

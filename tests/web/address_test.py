@@ -3,7 +3,8 @@
 the view's size, a toolbar with its buttons), says in the status line what
 was wrong, shows at most 80 characters of what the address held with
 invisible characters written out, and throws nothing, in Chromium and in
-Firefox. The same for the address changed while the page runs.
+Firefox. The same for the address changed while the page runs, and a bad
+address followed by a good one is named no more.
 
 Usage: address_test.py PAGE_DIR"""
 
@@ -21,6 +22,9 @@ ROWS = [
     ("#fill&pattern=%ZZ", ["percent-encoding"], []),
     ("#pattern=" + LONG, ["No pattern is called", "x" * 80 + "\u2026"], ["x" * 81]),
     ("#pattern=a%0Ab%E2%80%AEc%00d", ["a\\u{A}b\\u{202E}c\\u{0}d"], ["\n", "\u202E", "\0"]),
+    # A name cut short by a NUL names nothing, for an extra as for a pattern.
+    ("#extra=checkerboard%00junk", ["No extra is called", "\u201Ccheckerboard\\u{0}junk\u201D"], []),
+    ("#pattern=grid%00", ["No pattern is called", "\u201Cgrid\\u{0}\u201D"], []),
     # Characters that show nothing are written out: word joiner, zero width
     # space, Arabic letter mark, soft hyphen, byte order mark, combining
     # grapheme joiner, language tag, cancel tag, a variation selector.
@@ -98,6 +102,17 @@ def main():
             browser.navigate("about:blank")
             browser.navigate(url + "#pattern=grid")
             browser.wait_for(STARTED, timeout=20)
+            # A bad address, then a good one: the bad one is named no more.
+            for bad, good in [("#pattern=nosuch", "#pattern=grid"), ("#extra=nosuch", "#extra=gamma"),
+                              ("#pattern=nosuch", "")]:
+                browser.evaluate(f"location.hash = {bad!r}")
+                browser.wait_for("new Promise((done) => setTimeout(() => done(true), 200))")
+                named = "nosuch" in status(browser)
+                browser.evaluate(f"location.hash = {good!r}")
+                browser.wait_for("new Promise((done) => setTimeout(() => done(true), 200))")
+                check(f"{bad} then {good or 'no address'}: the status line names the bad one, then no more "
+                      f"({status(browser)!r})", named and "nosuch" not in status(browser))
+            browser.evaluate("location.hash = '#pattern=grid'")
             for hash_, wanted, unwanted in ROWS[:2]:
                 browser.events.clear()
                 browser.evaluate(f"location.hash = {hash_!r}")
