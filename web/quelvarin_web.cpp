@@ -301,7 +301,8 @@ EMSCRIPTEN_KEEPALIVE int quelvarin_checked(int id)
 
 // The numbers the page names, as a JSON object: command and string ids by
 // name, what quelvarin_key gives, the virtual-key codes the page makes
-// itself, and which caption quelvarin_caption takes.
+// itself, which caption quelvarin_caption takes, and the most bytes a
+// settings file may have (a larger one is not read, as on the desktop).
 EMSCRIPTEN_KEEPALIVE const char* quelvarin_constants()
 {
     std::string json = "{\"commands\":{";
@@ -318,7 +319,8 @@ EMSCRIPTEN_KEEPALIVE const char* quelvarin_constants()
             ",\"F10\":" + std::to_string(render::VK_F10) + ",\"OTHER\":" + std::to_string(kOtherKey) +
             ",\"SPACE\":" + std::to_string(render::VK_SPACE) + ",\"LEFT\":" + std::to_string(render::VK_LEFT) +
             ",\"RIGHT\":" + std::to_string(render::VK_RIGHT) + '}';
-    json += ",\"captions\":{\"TOP\":0,\"BOTTOM\":1,\"DEFAULT_TOP\":2,\"DEFAULT_BOTTOM\":3}}";
+    json += ",\"captions\":{\"TOP\":0,\"BOTTOM\":1,\"DEFAULT_TOP\":2,\"DEFAULT_BOTTOM\":3}";
+    json += ",\"settingsLimit\":" + std::to_string(settings::kMaxSettingsSize) + '}';
     theOutput = json;
     return theOutput.c_str();
 }
