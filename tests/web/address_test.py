@@ -55,48 +55,36 @@ def check_status(check, label, text, wanted, unwanted):
           all(w in text for w in wanted) and not any(u in text for u in unwanted) and len(text) < 400)
 
 
-def firefox_rows(check, url):
-    """The same addresses at start in Firefox: the same status line."""
-    browser = firefox_browser.Firefox()
-    try:
-        for hash_, wanted, unwanted in ROWS:
-            label = "Firefox " + (hash_ if len(hash_) < 40 else hash_[:40] + "...")
-            browser.navigate("about:blank")
-            browser.navigate(url + hash_)
-            started = True
-            try:
-                browser.wait_for(STARTED, timeout=20)
-            except RuntimeError:
-                started = False
-            check(f"{label}: the page starts", started)
-            check_status(check, label, status(browser), wanted, unwanted)
+def start_rows(check, browser, url, browser_name=""):
+    """Each address of ROWS as the page starts with it."""
+    for hash_, wanted, unwanted in ROWS:
+        label = browser_name + (hash_ if len(hash_) < 40 else hash_[:40] + "...")
+        browser.navigate("about:blank")
+        browser.events.clear()
+        browser.navigate(url + hash_)
+        started = True
+        try:
+            browser.wait_for(STARTED, timeout=20)
+        except RuntimeError:
+            started = False
+        check(f"{label}: the page starts", started)
+        check_status(check, label, status(browser), wanted, unwanted)
+        browser.evaluate("0")  # takes in what the page logged
         errors = browser.errors()
-        check(f"Firefox: no errors {errors}", not errors)
-    finally:
-        browser.close()
+        check(f"{label}: no errors {errors}", not errors)
 
 
 def main():
     check = webpage.Checks()
     with webpage.serve(sys.argv[1]) as url, webpage.profile() as user_data:
-        firefox_rows(check, url)
+        firefox = firefox_browser.Firefox()
+        try:
+            start_rows(check, firefox, url, "Firefox ")
+        finally:
+            firefox.close()
         browser = webpage.Browser(user_data)
         try:
-            for hash_, wanted, unwanted in ROWS:
-                label = hash_ if len(hash_) < 40 else hash_[:40] + "..."
-                browser.navigate("about:blank")
-                browser.events.clear()
-                browser.navigate(url + hash_)
-                started = True
-                try:
-                    browser.wait_for(STARTED, timeout=20)
-                except RuntimeError:
-                    started = False
-                check(f"{label}: the page starts", started)
-                check_status(check, label, status(browser), wanted, unwanted)
-                browser.drain()
-                errors = browser.errors()
-                check(f"{label}: no errors {errors}", not errors)
+            start_rows(check, browser, url)
 
             # The address changed while the page runs: the pattern stays.
             browser.navigate("about:blank")
