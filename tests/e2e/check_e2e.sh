@@ -78,7 +78,10 @@ x11)
   grid_settings >"$work/run/settings.dat"
   cp "$work/run/settings.dat" "$work/settings.before"
 
-  # The checkerboard, the check's own picture.
+  # The checkerboard, the check's own picture, as the desktop entry's action
+  # "Check exact pixels" runs it.
+  arguments=$(sed -n '/^\[Desktop Action check\]/,/^\[/s/^Exec=quelvarin //p' "$here/../../res/quelvarin.desktop")
+  [ "$arguments" = "--check" ] || fail "the desktop entry's action runs [$arguments], not [--check]"
   start_check
   wait_report 1
   expect_line 1 "screen (1024 × 768, scale $scale, X11): exact, 0 of 786,432 pixels differ"
