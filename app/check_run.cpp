@@ -20,7 +20,6 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
-#include <qpa/qplatformscreen.h>
 #include <qpa/qplatformwindow.h>
 
 #include <cstdio>
@@ -83,10 +82,10 @@ public:
         : screen_(screen), options_(options), finished_(std::move(finished))
     {
         monitor_.name = screen->name().toStdString();
-        const QSize mode = screen->handle() != nullptr ? screen->handle()->geometry().size() : QSize();
-        monitor_.width = mode.width();
-        monitor_.height = mode.height();
-        monitor_.scale = screen->devicePixelRatio();
+        const MonitorMode mode = ModeOfMonitor(*screen);
+        monitor_.width = mode.width;
+        monitor_.height = mode.height;
+        monitor_.scale = mode.scale;
         window_ = CheckWnd::Open(screen, extra);
         connect(window_, &CFullScreenWnd::closed, this, [this] { Abandon("the window was closed first"); });
         clock_.start();

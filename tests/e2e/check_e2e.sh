@@ -180,7 +180,7 @@ weston)
   wait_report 1
   line=$(head -n 1 "$work/out")
   case $line in
-  *": the check could not be made: no way to grab this desktop: tried X11's root window (the program does not show on X11)") ;;
+  *": the check could not be made: no way to grab this desktop: tried X11's root window (the program does not show on X11); KWin's org.kde.KWin.ScreenShot2 ("*")") ;;
   *) fail "the report on Weston is '$line'" ;;
   esac
   [ "$(wc -l <"$work/out")" = 1 ] || fail "more than one line: $(cat "$work/out")"
