@@ -26,7 +26,6 @@
 #include <thread>
 
 #include <unistd.h>
-#include <xkbcommon/xkbcommon.h>
 
 namespace {
 
@@ -38,23 +37,6 @@ const FakeCompositor::Output kAt150{"given-1", 2000, 1250, 1336, 835, 0, 2, 180}
 const FakeCompositor::Output kAt200{"given-1", 2000, 1250, 1000, 625, 0, 2, 240};
 // The other compositor's only output.
 const FakeCompositor::Output kOther{"other-1", 1024, 768, 1024, 768, 0, 1, 0};
-
-// The system's default keyboard map, as text, as a compositor sends it.
-std::string DefaultKeymap()
-{
-    std::string text;
-    xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-    xkb_keymap* keymap = context != nullptr ? xkb_keymap_new_from_names(context, nullptr, XKB_KEYMAP_COMPILE_NO_FLAGS)
-                                            : nullptr;
-    if (keymap != nullptr) {
-        char* string = xkb_keymap_get_as_string(keymap, XKB_KEYMAP_FORMAT_TEXT_V1);
-        if (string != nullptr) text = string;
-        std::free(string);
-        xkb_keymap_unref(keymap);
-    }
-    if (context != nullptr) xkb_context_unref(context);
-    return text;
-}
 
 FakeCompositor* given = nullptr;
 FakeCompositor* other = nullptr;
@@ -184,7 +166,7 @@ int main(int argc, char** argv)
     setenv("XDG_RUNTIME_DIR", folder, 1);
     int status = 1;
     {
-        const std::string keymap = DefaultKeymap();
+        const std::string keymap = SystemKeymap();
         if (keymap.empty()) return 1;
         FakeCompositor givenCompositor("given-0", keymap, {kAt150});
         FakeCompositor otherCompositor("wayland-0", keymap, {kOther});
