@@ -23,8 +23,9 @@ QSize ScreenDeviceSize(const QScreen& screen);
 // for 8 bits, 0 (no palette) for anything else.
 int PaletteSizeForDepth(int bitsPerPixel);
 
-// What the renderer is told about the monitor showing `widget`; the palette
-// size is the caller's.
+// What the renderer is told about the monitor showing `widget`: its size in
+// device pixels, the compositor's mode of it where a Wayland compositor tells
+// it; the palette size is the caller's.
 gdi::ScreenMetrics MetricsOfScreenShowing(const QWidget& widget, int paletteSize);
 
 // A rectangle of device pixels on `screen` in Qt's logical coordinates.

@@ -6,6 +6,7 @@
 // a new scale on the same monitor included, and news of the outputs that
 // comes just before a key reaches the windows. At a whole scale Qt's own
 // pixels are the panel's.
+#include "app/canvas_buffer.h"
 #include "app/full_screen_wnd.h"
 #include "app/quelvarin_view.h"
 #include "app/platform/device_pixel_layer.h"
@@ -15,8 +16,10 @@
 #include "render/display_settings.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QPointer>
 #include <QScreen>
+#include <QVersionNumber>
 #include <QtTest>
 
 #include <chrono>
@@ -33,6 +36,9 @@ namespace {
 // mutter names as 180/120 and as a whole-number scale of 2.
 const FakeCompositor::Output kAt100{"given-1", 2000, 1250, 2000, 1250, 0, 1, 120};
 const FakeCompositor::Output kAt150{"given-1", 2000, 1250, 1336, 835, 0, 2, 180};
+// At 125 %, which the compositor names exactly (150/120) and as a
+// whole-number scale of 2.
+const FakeCompositor::Output kAt125{"given-1", 2000, 1250, 1600, 1000, 0, 2, 150};
 // And at 200 %, a whole scale.
 const FakeCompositor::Output kAt200{"given-1", 2000, 1250, 1000, 625, 0, 2, 240};
 // The other compositor's only output.
@@ -61,6 +67,7 @@ private slots:
     void init();
     void cleanup();
     void fullScreenShowsTheGivenCompositorsOutput();
+    void thePatternFollowsThePanelsWidth();
     void aNewScaleOnTheSameMonitorBringsTheLayer();
     void atAWholeScaleQtsOwnPixelsAreThePanels();
     void newsOfTheOutputsJustBeforeAKeyReachesTheWindows();
@@ -137,6 +144,30 @@ void TestWaylandWindows::atAWholeScaleQtsOwnPixelsAreThePanels()
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     QTRY_COMPARE(view.buffer().size(), QSize(640, 400));
     QVERIFY(view.layer() == nullptr);
+}
+
+// The test card's gratings follow the screen's width: at 125 % full screen
+// draws them for the panel's 2000 pixels, whether Qt draws at 1.25 itself
+// (Qt 6.5 and later) or the layer does (Qt 6.4), not for the 3200 of the
+// output's whole-number scale.
+void TestWaylandWindows::thePatternFollowsThePanelsWidth()
+{
+    // Qt 6.4 draws at the whole-number scale, 2, and the layer takes the
+    // panel's pixels from the output (fullScreenShowsTheGivenCompositorsOutput).
+    if (QLibraryInfo::version() < QVersionNumber(6, 5)) QSKIP("Qt draws at the output's whole-number scale");
+    render::Settings().pattern = render::PATTERN_TESTCARD;
+    given->ChangeOutput(kAt125);
+    QTRY_COMPARE(QGuiApplication::primaryScreen()->geometry().size(), QSize(1600, 1000));
+    window_ = app::CFullScreenWnd::Open(QGuiApplication::primaryScreen());
+    QVERIFY(QTest::qWaitForWindowExposed(window_));
+    QTRY_COMPARE(window_->buffer().size(), QSize(2000, 1250));
+    app::CanvasBuffer expected;
+    expected.Render(QSize(2000, 1250), render::CanvasFit::Stretch, 0xFF000000u, {2000, 1250, 0});
+    const app::CanvasBuffer& shown = window_->buffer();
+    for (int y = 0; y < 1250; ++y) {
+        QVERIFY2(memcmp(shown.pixels() + y * shown.stride(), expected.pixels() + y * expected.stride(), 2000 * 4) == 0,
+                 qPrintable(QStringLiteral("row %1 differs").arg(y)));
+    }
 }
 
 void TestWaylandWindows::newsOfTheOutputsJustBeforeAKeyReachesTheWindows()
