@@ -98,9 +98,10 @@ stop_started() {
   done
 }
 
-# Waits up to 10 s for the program to end; sets `status` to its exit status.
+# Waits up to 10 s (or $1 tenths of a second) for the program to end; sets
+# `status` to its exit status.
 wait_exit() {
-  for _ in $(seq 100); do
+  for _ in $(seq "${1:-100}"); do
     kill -0 "$app_pid" 2>/dev/null || break
     sleep 0.1
   done
