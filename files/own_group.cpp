@@ -43,6 +43,17 @@ bool IsTheUser(const char* name, uid_t user)
            entry.pw_uid == user;
 }
 
+// Whether every member that a group entry's member list `members` names is
+// the user; `any` is set when one is.
+bool ListedMembersAreTheUser(char** members, uid_t user, bool& any)
+{
+    for (char** member = members; member != nullptr && *member != nullptr; ++member) {
+        if (!IsTheUser(*member, user)) return false;
+        any = true;
+    }
+    return true;
+}
+
 // Whether every user whose primary group is `group` is the user; `any` is
 // set when there is at least one.
 bool PrimaryMembersAreTheUser(gid_t group, uid_t user, bool& any)
@@ -78,7 +89,7 @@ bool PrimaryMembersAreTheUser(gid_t group, uid_t user, bool& any)
 // `group` list is the user: there may be several such entries (groupadd -o
 // makes them), and the system gives a user the id of each one it is listed
 // in. `any` is set when one lists the user.
-bool ListedMembersAreTheUser(gid_t group, uid_t user, bool& any)
+bool EveryEntryListsOnlyTheUser(gid_t group, uid_t user, bool& any)
 {
     std::vector<char> buffer(kFirstBuffer);
     bool alone = true;
@@ -97,14 +108,10 @@ bool ListedMembersAreTheUser(gid_t group, uid_t user, bool& any)
             break;
         }
         if (entry.gr_gid != group) continue;
-        for (char** member = entry.gr_mem; member != nullptr && *member != nullptr; ++member) {
-            if (!IsTheUser(*member, user)) {
-                alone = false;
-                break;
-            }
-            any = true;
+        if (!ListedMembersAreTheUser(entry.gr_mem, user, any)) {
+            alone = false;
+            break;
         }
-        if (!alone) break;
     }
     ::endgrent();
     return alone;
@@ -125,11 +132,8 @@ bool IsUsersOwnGroup(gid_t group)
         return false;
 
     bool any = false;
-    for (char** member = entry.gr_mem; member != nullptr && *member != nullptr; ++member) {
-        if (!IsTheUser(*member, user)) return false;
-        any = true;
-    }
-    return ListedMembersAreTheUser(group, user, any) && PrimaryMembersAreTheUser(group, user, any) && any;
+    return ListedMembersAreTheUser(entry.gr_mem, user, any) && EveryEntryListsOnlyTheUser(group, user, any) &&
+           PrimaryMembersAreTheUser(group, user, any) && any;
 }
 
 }  // namespace files

@@ -1,6 +1,8 @@
 #include "files/replace_file.h"
 
+#include "files/access_list.h"
 #include "files/descriptor.h"
+#include "files/leftovers.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -13,7 +15,6 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
-#include <random>
 
 namespace files {
 namespace {
@@ -149,33 +150,35 @@ private:
     std::lock_guard<std::mutex> lock_;
 };
 
-// A short name that no other file in the folder has, whatever the length of
-// the target's name.
-std::string HiddenName()
-{
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::random_device random;
-    std::string name = ".quelvarin-";
-    for (int i = 0; i < 8; ++i) name += kLetters[random() % 36];
-    return name;
-}
+// What the new file takes over from the file it replaces.
+struct Old {
+    const struct stat* status = nullptr;  // null for a new file
+    std::optional<AccessList> access;     // its access control list
+};
 
-// The owner, group and permission bits of the file being replaced, as far as
-// the user may set them; a set-user-ID or set-group-ID bit only with its owner
-// or group.
-void KeepOwnerAndMode(int fd, const struct stat& old)
+// The owner, group, permission bits and access control list of the file
+// being replaced, as far as the user may set the owner and group; a
+// set-user-ID or set-group-ID bit only with its owner or group. A list that
+// cannot be set fails the replacement: the new file would let in others than
+// the old one did, or keep out some it let in.
+std::optional<std::string> KeepOwnerAndAccess(int fd, const Old& old)
 {
-    mode_t mode = old.st_mode & 07777;
-    if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+    const struct stat& status = *old.status;
+    mode_t mode = status.st_mode & 07777;
+    if (::fchown(fd, status.st_uid, status.st_gid) != 0) {
         mode &= ~S_ISUID;
-        if (::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) mode &= ~S_ISGID;
+        if (::fchown(fd, static_cast<uid_t>(-1), status.st_gid) != 0) mode &= ~S_ISGID;
     }
     ::fchmod(fd, mode);
+    if (const int error = old.access->GiveTo(fd); error != 0)
+        return "cannot give it the old file's access control list: " + ErrorText(error);
+    return std::nullopt;
 }
 
-std::optional<std::string> Fill(int fd, const struct stat* old, const Writer& write)
+std::optional<std::string> Fill(int fd, const Old& old, const Writer& write)
 {
-    if (old != nullptr) KeepOwnerAndMode(fd, *old);
+    if (old.status != nullptr)
+        if (auto error = KeepOwnerAndAccess(fd, old)) return error;
     std::string error;
     if (!write(fd, error)) return error.empty() ? ErrorText(EIO) : error;
     if (::fsync(fd) != 0) return ErrorText(errno);
@@ -278,7 +281,7 @@ private:
     int fd_ = -1;
 };
 
-Replaced WriteNamed(int folder, const std::string& name, const struct stat* old, const Writer& write)
+Replaced WriteNamed(int folder, const std::string& name, const Old& old, const Writer& write)
 {
     {
         NamedTemporary temporary(folder);
@@ -300,12 +303,20 @@ bool NoUnnamedFiles(int error)
 
 Replaced ReplaceFileAt(int folder, const std::string& name, const struct stat* old, const Writer& write)
 {
+    const FolderInUse inUse(folder);
+    Old kept{old, std::nullopt};
+    if (old != nullptr) {
+        int error = 0;
+        kept.access = AccessList::Read(folder, name.c_str(), error);
+        if (!kept.access)
+            return {Replaced::Status::Failed, "cannot read the old file's access control list: " + ErrorText(error)};
+    }
     const Descriptor file(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
     if (file.get() < 0) {
-        if (NoUnnamedFiles(errno)) return WriteNamed(folder, name, old, write);
+        if (NoUnnamedFiles(errno)) return WriteNamed(folder, name, kept, write);
         return Failed(errno);
     }
-    if (auto error = Fill(file.get(), old, write)) return {Replaced::Status::Failed, *error};
+    if (auto error = Fill(file.get(), kept, write)) return {Replaced::Status::Failed, *error};
     return LinkIn(file.get(), folder, name, old != nullptr);
 }
 

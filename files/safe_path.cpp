@@ -1,5 +1,6 @@
 #include "files/safe_path.h"
 
+#include "files/access_list.h"
 #include "files/own_group.h"
 
 #include <fcntl.h>
@@ -7,6 +8,7 @@
 
 #include <cerrno>
 #include <deque>
+#include <optional>
 #include <string_view>
 
 namespace files {
@@ -90,15 +92,29 @@ void SyncFolder(int folder)
 
 }  // namespace
 
-bool OthersMayWrite(const struct stat& folder)
+bool OthersMayWrite(int folder, const struct stat& status)
 {
-    if ((folder.st_mode & S_IWOTH) != 0) return true;
-    return (folder.st_mode & S_IWGRP) != 0 && !IsUsersOwnGroup(folder.st_gid);
+    if ((status.st_mode & S_IWOTH) != 0) return true;
+    // Under an access control list the group bits are its mask, which bounds
+    // every named user and group as well as the owning group: without group
+    // write, only the owner may write.
+    if ((status.st_mode & S_IWGRP) == 0) return false;
+    int error = 0;
+    const std::optional<AccessList> list = AccessList::Read(folder, ".", error);
+    if (!list) return true;  // a list that cannot be read may let anyone in
+    const GroupClassWriters writers = list->Writers();
+    if (writers.owningGroup && !IsUsersOwnGroup(status.st_gid)) return true;
+    const uid_t user = ::geteuid();
+    for (const uid_t named : writers.users)
+        if (named != user && named != 0) return true;
+    for (const gid_t named : writers.groups)
+        if (!IsUsersOwnGroup(named)) return true;
+    return false;
 }
 
-bool OnlyUserMayChange(const struct stat& folder)
+bool OnlyUserMayChange(int folder, const struct stat& status)
 {
-    return (folder.st_uid == ::geteuid() || folder.st_uid == 0) && !OthersMayWrite(folder);
+    return (status.st_uid == ::geteuid() || status.st_uid == 0) && !OthersMayWrite(folder, status);
 }
 
 Location Locate(const std::string& path, MissingFolders missing, LastFolder last)
@@ -124,7 +140,7 @@ Location Locate(const std::string& path, MissingFolders missing, LastFolder last
         if (namesBeforeFileName-- == 0 && last == LastFolder::Own) {
             if (here.folderStatus.st_uid != ::geteuid())
                 return Refused("the folder " + here.folderPath + " belongs to another user; it is not used");
-            if (OthersMayWrite(here.folderStatus))
+            if (OthersMayWrite(here.folder.get(), here.folderStatus))
                 return Refused("the folder " + here.folderPath + " may be written by other users; it is not used");
         }
         if (name == "..") {
@@ -152,7 +168,7 @@ Location Locate(const std::string& path, MissingFolders missing, LastFolder last
         // been put there to steer the program elsewhere; only root could
         // have made a name of root's.
         const bool foreign =
-            status.st_uid != ::geteuid() && status.st_uid != 0 && !OnlyUserMayChange(here.folderStatus);
+            status.st_uid != ::geteuid() && status.st_uid != 0 && !OnlyUserMayChange(here.folder.get(), here.folderStatus);
         if (S_ISLNK(status.st_mode)) {
             if (foreign)
                 return Refused(shown +

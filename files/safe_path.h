@@ -42,7 +42,8 @@ struct Location {
 // user could have put it there: when it belongs to the user (or root), or
 // when it lies in a folder that only the user (and root) may change, i.e.
 // one that belongs to the user or root and that others may not write to
-// (OthersMayWrite: write for all, or for a group other than the user's own).
+// (OthersMayWrite: write for all, or for a group other than the user's own,
+// or for another user or group that the folder's access control list names).
 // With LastFolder::Own, the folder where the path's last name is looked up
 // must belong to the user and be closed to others' writing. This is the
 // kernel's protected_symlinks rule, widened from links to folders and from
@@ -52,13 +53,16 @@ struct Location {
 Location Locate(const std::string& path, MissingFolders missing, LastFolder last);
 
 // Whether users other than the folder's owner and root may write to the
-// folder with status `folder`: it is open to all, or open to a group that is
-// not the user's own private group (IsUsersOwnGroup), as OpenSSH's strict
-// modes judge a folder on Debian.
-bool OthersMayWrite(const struct stat& folder);
+// open folder `folder` (O_PATH will do) with status `status`: it is open to
+// all, or open to a group that is not the user's own private group
+// (IsUsersOwnGroup), as OpenSSH's strict modes judge a folder on Debian; or
+// its access control list lets in, with write, a named user other than the
+// user and root, or a named group other than the user's own. A list that
+// cannot be read counts as one that lets others in.
+bool OthersMayWrite(int folder, const struct stat& status);
 
-// Whether only the user and root may add, remove or rename names in a
-// folder with status `folder`.
-bool OnlyUserMayChange(const struct stat& folder);
+// Whether only the user and root may add, remove or rename names in the
+// open folder `folder` with status `status`.
+bool OnlyUserMayChange(int folder, const struct stat& status);
 
 }  // namespace files

@@ -1,5 +1,7 @@
 #include "messages/quoted.h"
 
+#include "messages/hidden_characters.h"
+
 #include <cstdio>
 
 namespace messages {
@@ -34,14 +36,6 @@ std::size_t DecodeUtf8(std::string_view text, char32_t& c)
     return length;
 }
 
-// Characters that move the cursor, switch the terminal's state or reorder
-// the text around them.
-bool IsControl(char32_t c)
-{
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 ||
-           (c >= 0x200E && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
-}
-
 std::string Escaped(char32_t c)
 {
     switch (c) {
@@ -59,7 +53,7 @@ std::string Escaped(char32_t c)
     return text;
 }
 
-// Appends `text` with its control characters and stray bytes escaped, and
+// Appends `text` with its hidden characters and stray bytes escaped, and
 // with quote and backslash escaped too when `quoting`; at most `maxShown`
 // characters, then "...".
 std::string& AppendEscaped(std::string& out, std::string_view text, std::size_t maxShown, bool quoting)
@@ -79,7 +73,7 @@ std::string& AppendEscaped(std::string& out, std::string_view text, std::size_t 
             text.remove_prefix(1);
             continue;
         }
-        if (IsControl(c) || (quoting && (c == '\\' || c == '\'')))
+        if (IsHiddenCharacter(c) || (quoting && (c == '\\' || c == '\'')))
             out += Escaped(c);
         else
             out.append(text.substr(0, length));

@@ -66,9 +66,12 @@ struct SaveResult {
 // Sets the stored copies of the flags from the current ones and writes all
 // seven fields to a new file that replaces the old one in a single step, so
 // that a failure or a kill at any moment, kill -9 included, leaves the old
-// file byte for byte or the new one, and no other file. The new file keeps
-// the old one's permission bits (and owner and group where the user may set
-// them).
+// file byte for byte or the new one, and no other file but, after a kill -9
+// at the last moment, one under a hidden name that the next save removes
+// (files::ReplaceFileAt). The new file keeps
+// the old one's access control list and permission bits (and owner and group
+// where the user may set them); where the list cannot be kept, nothing is
+// saved.
 //
 // A settings file that is a symbolic link is written where the link points,
 // and the link stays; a dangling link gets its file made where it points, as

@@ -10,12 +10,18 @@
 
 #include "settings/settings_codec.h"
 
+#include "files/descriptor.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sched.h>
 #include <signal.h>
+#include <acl/libacl.h>
+#include <sys/acl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -768,6 +774,88 @@ TEST(SettingsSave, ReplacementKeepsModeAndSymbolicLink)
     EXPECT_EQ(Listing(dir.path() / "real"), std::vector<std::string>{"settings.dat"});
 }
 
+// Gives `path` the access control list `text` (with ACL_TYPE_DEFAULT, the
+// one a folder gives new files), in which "u:other:" and "g:other:" name the
+// user the test plants as and that user's group; false where the file system
+// keeps no such lists.
+bool GiveAccessList(const fs::path& path, std::string text, acl_type_t type = ACL_TYPE_ACCESS)
+{
+    const test_support::User other = test_support::UnprivilegedUser();
+    for (const auto& [from, to] : {std::pair{"u:other:"s, "u:" + std::to_string(other.uid) + ":"},
+                                   std::pair{"g:other:"s, "g:" + std::to_string(other.gid) + ":"}})
+        for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from))
+            text.replace(at, from.size(), to);
+    const acl_t list = ::acl_from_text(text.c_str());
+    if (list == nullptr) throw std::runtime_error("not an access control list: " + text);
+    const int result = ::acl_set_file(path.c_str(), type, list);
+    const int error = errno;
+    ::acl_free(list);
+    if (result != 0 && error != ENOTSUP) throw std::runtime_error("acl_set_file " + path.string());
+    return result == 0;
+}
+
+// The access control list of `path`, as getfacl shows it with numeric ids;
+// empty where the file system keeps none.
+std::string AccessListText(const fs::path& path)
+{
+    const acl_t list = ::acl_get_file(path.c_str(), ACL_TYPE_ACCESS);
+    if (list == nullptr) return {};
+    char* text = ::acl_to_any_text(list, nullptr, ',', TEXT_NUMERIC_IDS);
+    std::string shown = text != nullptr ? text : "";
+    ::acl_free(text);
+    ::acl_free(list);
+    return shown;
+}
+
+struct AccessListCase {
+    const char* name;
+    const char* fileList;       // the old file's, as setfacl takes it; "other" names another user and group
+    const char* folderDefault;  // what the folder gives new files, or null
+};
+
+void PrintTo(const AccessListCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class AccessListKept : public testing::TestWithParam<AccessListCase> {};
+
+// A save gives the new file the old one's access control list, and with it
+// its permission bits: no one gains access through the save and no one
+// loses it, whatever the folder gives new files.
+TEST_P(AccessListKept, ByTheNewFile)
+{
+    const AccessListCase& c = GetParam();
+    TempDir dir;
+    WriteFile(dir.file(), kHelloWorldFile);
+    if (!GiveAccessList(dir.file(), c.fileList)) GTEST_SKIP() << "the file system keeps no access control lists";
+    if (c.folderDefault != nullptr) {
+        ASSERT_TRUE(GiveAccessList(dir.path(), c.folderDefault, ACL_TYPE_DEFAULT));
+    }
+    const std::string before = AccessListText(dir.file());
+    const fs::perms mode = fs::status(dir.file()).permissions();
+
+    render::DisplaySettings settings;
+    const SaveResult result = SaveSettings(dir.file(), settings);
+    ASSERT_EQ(result.status, SaveResult::Status::Saved) << result.reason;
+    EXPECT_EQ(ReadFile(dir.file()), kFirstRunFile);
+    EXPECT_EQ(AccessListText(dir.file()), before);
+    EXPECT_EQ(fs::status(dir.file()).permissions(), mode);
+    EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"settings.dat"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, AccessListKept,
+    testing::Values(
+        // Shared with one other user, kept from the owning group.
+        AccessListCase{"SharedWithAnotherUser", "u::rw-,u:other:rw-,g::---,m::rw-,o::---", nullptr},
+        AccessListCase{"SharedWithAnotherGroupReadOnly", "u::rw-,g::r--,g:other:r--,m::r--,o::---", nullptr},
+        // A plain 0600 file in a folder whose default list would let another
+        // user in: the new file takes nothing from the folder.
+        AccessListCase{"PlainFileInAFolderThatSharesNewFiles", "u::rw-,g::---,o::---",
+                       "u::rwx,u:other:rwx,g::r-x,m::rwx,o::r-x"}),
+    [](const testing::TestParamInfo<AccessListCase>& info) { return info.param.name; });
+
 // A link that points nowhere yet gets its file made where it points, as
 // opening it for writing would; the link stays.
 TEST(SettingsSave, DanglingLinkGetsItsFileMadeWhereItPoints)
@@ -785,10 +873,64 @@ TEST(SettingsSave, DanglingLinkGetsItsFileMadeWhereItPoints)
 
 // The group of a test's folder, for folders that their group may write to.
 enum class FolderGroup {
-    Root,            // root's own group, which only root belongs to
-    OfAnotherUser,   // the primary group of the user the test plants as
-    WithoutMembers,  // a group no user belongs to
+    Root,                      // root's own group, which only root belongs to
+    OfAnotherUser,             // the primary group of the user the test plants as
+    WithoutMembers,            // a group no user belongs to
+    ListingTheUserAndAnother,  // a shared group whose member list names the user and that user
+    RootWithAnAlias,           // root's group, with a second entry of its id that lists that user
 };
+
+// Group entries added to the system's group database for as long as this
+// lives, in a mount namespace of the test process's own: a copy of
+// /etc/group with the lines added is mounted over it there.
+class ExtraGroups {
+public:
+    ExtraGroups(const fs::path& copy, const std::string& lines)
+    {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return;
+        std::ifstream in("/etc/group", std::ios::binary);
+        std::ofstream out(copy, std::ios::binary);
+        out << in.rdbuf() << lines;
+        out.close();
+        mounted_ = out && ::mount(copy.c_str(), "/etc/group", nullptr, MS_BIND, nullptr) == 0;
+    }
+    ~ExtraGroups()
+    {
+        if (mounted_) ::umount2("/etc/group", MNT_DETACH);
+    }
+    ExtraGroups(const ExtraGroups&) = delete;
+    ExtraGroups& operator=(const ExtraGroups&) = delete;
+    bool mounted() const { return mounted_; }
+
+private:
+    bool mounted_ = false;
+};
+
+// A group id that no group has.
+gid_t FreeGroupId()
+{
+    gid_t gid = 45000;
+    while (::getgrgid(gid) != nullptr) ++gid;
+    return gid;
+}
+
+std::string UserName(uid_t uid)
+{
+    const passwd* entry = ::getpwuid(uid);
+    if (entry == nullptr) throw std::runtime_error("no name for user " + std::to_string(uid));
+    return entry->pw_name;
+}
+
+// The group database lines that `which` needs.
+std::optional<std::string> ExtraGroupLines(FolderGroup which)
+{
+    const std::string other = UserName(test_support::UnprivilegedUser().uid);
+    if (which == FolderGroup::ListingTheUserAndAnother)
+        return "quelvarin-shared:x:" + std::to_string(FreeGroupId()) + ":" + UserName(::geteuid()) + "," + other + "\n";
+    if (which == FolderGroup::RootWithAnAlias) return "quelvarin-alias:x:0:" + other + "\n";
+    return std::nullopt;
+}
 
 // A group that no user has as primary group and whose member list is empty.
 std::optional<gid_t> GroupWithoutMembers()
@@ -818,8 +960,20 @@ bool GiveGroup(const fs::path& folder, FolderGroup which)
     }
     case FolderGroup::OfAnotherUser: gid = test_support::UnprivilegedUser().gid; break;
     case FolderGroup::WithoutMembers: gid = GroupWithoutMembers(); break;
+    case FolderGroup::ListingTheUserAndAnother: {
+        const group* shared = ::getgrnam("quelvarin-shared");
+        if (shared != nullptr) gid = shared->gr_gid;
+        break;
+    }
+    case FolderGroup::RootWithAnAlias: gid = 0; break;
     }
     return gid && ::chown(folder.c_str(), static_cast<uid_t>(-1), *gid) == 0;
+}
+
+void GiveToAnotherUser(const fs::path& path)
+{
+    const test_support::User other = test_support::UnprivilegedUser();
+    if (::lchown(path.c_str(), other.uid, other.gid) != 0) throw std::runtime_error("lchown " + path.string());
 }
 
 struct PlantedLinkCase {
@@ -828,7 +982,10 @@ struct PlantedLinkCase {
     bool linkOfAnotherUser;
     bool followed;
     FolderGroup folderGroup = FolderGroup::Root;
+    const char* accessList = nullptr;  // the folder's, as setfacl takes it; "other" names the other user and group
+    bool folderOfAnotherUser = false;
 };
+
 
 void PrintTo(const PlantedLinkCase& c, std::ostream* os)
 {
@@ -845,12 +1002,20 @@ TEST_P(PlantedLink, IsFollowedOnlyWhenNoOtherUserCouldHavePlantedIt)
     const PlantedLinkCase& c = GetParam();
     if (::geteuid() != 0) GTEST_SKIP() << "making a link that belongs to another user needs root";
     TempDir dir;
+    std::optional<ExtraGroups> groups;
+    if (const auto lines = ExtraGroupLines(c.folderGroup)) {
+        groups.emplace(dir.path() / "group", *lines);
+        if (!groups->mounted()) GTEST_SKIP() << "cannot add to the group database in a mount namespace of our own";
+    }
     const fs::path victim = dir.path() / "victim";
     WriteFile(victim, kHelloWorldFile);
     const fs::path folder = dir.path() / "folder";
     fs::create_directory(folder);
     fs::permissions(folder, c.folderMode);
     if (!GiveGroup(folder, c.folderGroup)) GTEST_SKIP() << "this system has no such group";
+    if (c.accessList != nullptr && !GiveAccessList(folder, c.accessList))
+        GTEST_SKIP() << "the file system keeps no access control lists";
+    if (c.folderOfAnotherUser) GiveToAnotherUser(folder);
     fs::create_symlink(victim, folder / kSettingsFileName);
     if (c.linkOfAnotherUser) {
         const test_support::User other = test_support::UnprivilegedUser();
@@ -904,7 +1069,33 @@ INSTANTIATE_TEST_SUITE_P(
                     PlantedLinkCase{"AnotherUsersInAFolderOfAGroupWithoutMembers", kGroupWritable, true, false,
                                     FolderGroup::WithoutMembers},
                     PlantedLinkCase{"AnotherUsersInAFolderOfTheUsersOwnGroup", kGroupWritable, true, true,
-                                    FolderGroup::Root}),
+                                    FolderGroup::Root},
+                    // The ordinary shared group: its member list names the
+                    // user and another user.
+                    PlantedLinkCase{"AnotherUsersInAFolderOfAGroupListingTheUserAndAnother", kGroupWritable, true,
+                                    false, FolderGroup::ListingTheUserAndAnother},
+                    // A second entry of the user's group id, listing another user.
+                    PlantedLinkCase{"AnotherUsersInAFolderOfAGroupWithAnAlias", kGroupWritable, true, false,
+                                    FolderGroup::RootWithAnAlias},
+                    // The other user's own folder, which no one else may write to.
+                    PlantedLinkCase{.name = "AnotherUsersInThatUsersOwnFolder", .folderMode = kPrivate,
+                                    .linkOfAnotherUser = true, .followed = false, .folderOfAnotherUser = true},
+                    // A folder shared through its access control list: with
+                    // another user, or with another user's group, unless the
+                    // mask takes write away; a named user who may only read,
+                    // and write for the user's own group, let no one else in.
+                    PlantedLinkCase{.name = "AnotherUsersInAFolderSharedWithThatUser", .folderMode = kPrivate,
+                                    .linkOfAnotherUser = true, .followed = false,
+                                    .accessList = "u::rwx,u:other:rwx,g::r-x,m::rwx,o::r-x"},
+                    PlantedLinkCase{.name = "AnotherUsersInAFolderSharedWithThatUsersGroup", .folderMode = kPrivate,
+                                    .linkOfAnotherUser = true, .followed = false,
+                                    .accessList = "u::rwx,g::r-x,g:other:rwx,m::rwx,o::r-x"},
+                    PlantedLinkCase{.name = "AnotherUsersInAFolderWhoseMaskTakesWriteAway", .folderMode = kPrivate,
+                                    .linkOfAnotherUser = true, .followed = true,
+                                    .accessList = "u::rwx,u:other:rwx,g::r-x,m::r-x,o::r-x"},
+                    PlantedLinkCase{.name = "AnotherUsersInAFolderThatUserMayOnlyRead", .folderMode = kPrivate,
+                                    .linkOfAnotherUser = true, .followed = true,
+                                    .accessList = "u::rwx,u:other:r-x,g::rwx,m::rwx,o::r-x"}),
     [](const testing::TestParamInfo<PlantedLinkCase>& info) { return info.param.name; });
 
 // The way to a settings folder of the user's own (--user-settings), laid
@@ -925,12 +1116,6 @@ struct WayCase {
 void PrintTo(const WayCase& c, std::ostream* os)
 {
     *os << c.name;
-}
-
-void GiveToAnotherUser(const fs::path& path)
-{
-    const test_support::User other = test_support::UnprivilegedUser();
-    if (::lchown(path.c_str(), other.uid, other.gid) != 0) throw std::runtime_error("lchown " + path.string());
 }
 
 void AnotherUsersLink(const fs::path& target, const fs::path& link)
@@ -1068,6 +1253,17 @@ INSTANTIATE_TEST_SUITE_P(
                     fs::create_symlink(base / "victim/settings.dat", base / "shared/quelvarin/settings.dat");
                 },
                 "shared/quelvarin/settings.dat", nullptr},
+        // A quelvarin/ folder of root's whose access control list lets
+        // another user's group write, and that user's link in it.
+        WayCase{"LastFolderSharedWithAGroupThroughItsList", kRootsOwn,
+                [](const fs::path& base) {
+                    fs::create_directory(base / "shared/quelvarin");
+                    if (!GiveAccessList(base / "shared/quelvarin", "u::rwx,g::r-x,g:other:rwx,m::rwx,o::r-x"))
+                        throw std::runtime_error("the file system keeps no access control lists");
+                    AnotherUsersLink(base / "victim/settings.dat", base / "shared/quelvarin/settings.dat");
+                },
+                "shared/quelvarin/settings.dat",
+                "the folder @/shared/quelvarin may be written by other users; it is not used"},
         WayCase{"OwnFolderLinkInASharedFolder", fs::perms::all,
                 [](const fs::path& base) { fs::create_directory_symlink(base / "victim", base / "shared/quelvarin"); },
                 "shared/quelvarin/settings.dat", nullptr},
@@ -1075,6 +1271,58 @@ INSTANTIATE_TEST_SUITE_P(
                 [](const fs::path& base) { AnotherUsersLink(base / "victim", base / "shared/quelvarin"); },
                 "shared/quelvarin/settings.dat", nullptr}),
     [](const testing::TestParamInfo<WayCase>& info) { return info.param.name; });
+
+// Hidden names that a save killed at its last moment left behind, and names
+// that only look like them: a save removes the first, regular files of the
+// user's own with exactly the pattern of those names, and nothing else.
+TEST(SettingsSave, RemovesTheHiddenNamesThatAKilledSaveLeft)
+{
+    TempDir dir;
+    WriteFile(dir.file(), kHelloWorldFile);
+    for (const char* name : {".quelvarin-a7j68k7s", ".quelvarin-00000000", ".quelvarin-a7j68k7", ".quelvarin-A7J68K7S",
+                             ".quelvarin-a7j68k7s~", "quelvarin-a7j68k7s", ".quelvarin-a7j6-k7s"})
+        WriteFile(dir.path() / name, kDistinctFile);
+    WriteFile(dir.path() / "kept", kDistinctFile);
+    fs::create_symlink("kept", dir.path() / ".quelvarin-link0000");
+    fs::create_directory(dir.path() / ".quelvarin-folder00");
+    const bool asRoot = ::geteuid() == 0;
+    if (asRoot) {
+        WriteFile(dir.path() / ".quelvarin-others00", kDistinctFile);
+        GiveToAnotherUser(dir.path() / ".quelvarin-others00");
+    }
+
+    render::DisplaySettings settings;
+    const SaveResult result = SaveSettings(dir.file(), settings);
+    ASSERT_EQ(result.status, SaveResult::Status::Saved) << result.reason;
+    EXPECT_EQ(ReadFile(dir.file()), kFirstRunFile);
+    std::vector<std::string> left = {".quelvarin-A7J68K7S", ".quelvarin-a7j6-k7s", ".quelvarin-a7j68k7",
+                                     ".quelvarin-a7j68k7s~", ".quelvarin-folder00", ".quelvarin-link0000",
+                                     "kept", "quelvarin-a7j68k7s", "settings.dat"};
+    if (asRoot) left.push_back(".quelvarin-others00");
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(Listing(dir.path()), left);
+    EXPECT_EQ(ReadFile(dir.path() / "kept"), kDistinctFile) << "the link's file is untouched";
+}
+
+// A hidden name is left alone while another save in the folder may be
+// using it: one holds the folder's lock, shared. The next save removes it.
+TEST(SettingsSave, LeavesHiddenNamesWhileAnotherSaveIsUnderWay)
+{
+    TempDir dir;
+    WriteFile(dir.file(), kHelloWorldFile);
+    const fs::path hidden = dir.path() / ".quelvarin-b8k79l8t";
+    WriteFile(hidden, kDistinctFile);
+    {
+        const files::Descriptor otherSave(::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        ASSERT_EQ(::flock(otherSave.get(), LOCK_SH), 0) << std::strerror(errno);
+        render::DisplaySettings settings;
+        ASSERT_EQ(SaveSettings(dir.file(), settings).status, SaveResult::Status::Saved);
+        EXPECT_EQ(ReadFile(hidden), kDistinctFile);
+    }
+    render::DisplaySettings settings;
+    ASSERT_EQ(SaveSettings(dir.file(), settings).status, SaveResult::Status::Saved);
+    EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"settings.dat"});
+}
 
 // The folders a save makes are the user's alone, whatever the umask gives;
 // the file itself gets 0666 less the umask, as any file the user makes. A

@@ -2,8 +2,8 @@
 // alone over the whole viewport. Other rooms of the page take parts of their
 // own with onAddressPart. A part that cannot be read is left out, and the
 // status line says so.
-import { engine, withString } from "./engine.js";
-import { addMessage, quoted, setMessage } from "./status.js";
+import { engine, withName } from "./engine.js";
+import { quoted, setAddressNote } from "./status.js";
 import { setFill } from "./view.js";
 
 // Parts by name: each a function of the part's decoded value.
@@ -14,12 +14,11 @@ export function onAddressPart(name, apply) {
 }
 
 function parsePattern(value) {
-  if (value.includes("\0")) return null;  // the module reads up to the first NUL
   const q = engine();
   const valid = q._malloc(4);
   try {
-    const code = withString(value, (text) => q._quelvarin_parse_pattern(text, valid));
-    return q.HEAP32[valid >> 2] === 1 ? code : null;
+    const code = withName(value, (text) => q._quelvarin_parse_pattern(text, valid));
+    return code !== null && q.HEAP32[valid >> 2] === 1 ? code : null;
   } finally {
     q._free(valid);
   }
@@ -33,9 +32,10 @@ onAddressPart("pattern", (value) => {
 });
 
 // Applies the address; true when it chose something that is kept (a pattern).
-// What was wrong with it goes after the standing message as the page starts,
-// and replaces it when the address changes later.
-export function applyAddress(starting) {
+// What was wrong with it stays in the status line, after the standing
+// message, until the address changes; an address that is all good says
+// nothing, so a bad one before it is no longer named.
+export function applyAddress() {
   let chose = false;
   let wantsFill = false;
   const problems = [];
@@ -61,9 +61,6 @@ export function applyAddress(starting) {
     else if (key === "pattern") chose = true;
   }
   setFill(wantsFill);
-  if (problems.length) {
-    if (!starting) setMessage("");
-    for (const problem of problems) addMessage(problem);
-  }
+  setAddressNote(problems.join(" "));
   return chose;
 }

@@ -32,6 +32,13 @@ export function withString(text, use) {
   }
 }
 
+// Calls `use` with a UTF-8 copy of `name` for the module, which reads a name
+// up to its first NUL; a name with a NUL in it names nothing, and gives null
+// without a call, so "grid\0junk" is never taken for "grid".
+export function withName(name, use) {
+  return name.includes("\0") ? null : withString(name, use);
+}
+
 // --- What changes the settings ------------------------------------------------
 
 const changeListeners = [];

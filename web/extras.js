@@ -3,7 +3,7 @@
 // device pixels. They change no settings, and nothing of them is stored.
 import { onAddressPart } from "./address.js";
 import { addCommand } from "./commands.js";
-import { C, engine, withString } from "./engine.js";
+import { C, engine, withName } from "./engine.js";
 import { quoted } from "./status.js";
 import { closeFullScreen, fullScreen, inFullScreen, openFullScreen, requestDraw, setPictureSource } from "./view.js";
 
@@ -19,8 +19,8 @@ export function extraShown() {
 // The extra that `name` names (colours, checkerboard, checkerboard-2, gamma),
 // or null.
 export function parseExtra(name) {
-  const extra = withString(name, (text) => engine()._quelvarin_parse_extra(text));
-  return extra >= 0 ? extra : null;
+  const extra = withName(name, (text) => engine()._quelvarin_parse_extra(text));
+  return extra !== null && extra >= 0 ? extra : null;
 }
 
 // Shows `extra` from its first colour with every channel on.

@@ -19,7 +19,7 @@ async function start() {
   const found = readStoredSettings();
   allowStoring(found);
   // A pattern named in the address is kept, as the desktop's --pattern is.
-  const chosen = applyAddress(true);
+  const chosen = applyAddress();
   // The settings changed: draw again and show the state; keep what the user changed.
   onChange(requestDraw);
   onChange(updateToolbar);
@@ -33,7 +33,7 @@ async function start() {
   watchOtherTabs();
   window.addEventListener("hashchange", () => {
     beforeUserChange();
-    applyAddress(false);
+    applyAddress();
     changed();
   });
   setUpView();

@@ -7,6 +7,7 @@
 #include "app/command_ids.h"
 #include "gdi/device_context.h"
 #include "gdi/windows1252.h"
+#include "messages/hidden_characters.h"
 #include "render/canvas.h"
 #include "render/display_settings.h"
 #include "render/key_table.h"
@@ -184,7 +185,8 @@ EMSCRIPTEN_KEEPALIVE int quelvarin_extra_key(int vk, int* state)
 EMSCRIPTEN_KEEPALIVE int quelvarin_start_extra(int* state, int extra)
 {
     if (state == nullptr || extra < 0 || extra >= kExtraCount) return 0;
-    const render::ExtraView view{static_cast<render::Extra>(extra)};
+    render::ExtraView view;  // the first colour, every channel on
+    view.extra = static_cast<render::Extra>(extra);
     const int values[] = {extra, view.colour, view.masks.red, view.masks.green, view.masks.blue};
     std::copy(std::begin(values), std::end(values), state);
     return 1;
@@ -299,7 +301,8 @@ EMSCRIPTEN_KEEPALIVE int quelvarin_checked(int id)
 
 // The numbers the page names, as a JSON object: command and string ids by
 // name, what quelvarin_key gives, the virtual-key codes the page makes
-// itself, and which caption quelvarin_caption takes.
+// itself, which caption quelvarin_caption takes, and the most bytes a
+// settings file may have (a larger one is not read, as on the desktop).
 EMSCRIPTEN_KEEPALIVE const char* quelvarin_constants()
 {
     std::string json = "{\"commands\":{";
@@ -316,7 +319,8 @@ EMSCRIPTEN_KEEPALIVE const char* quelvarin_constants()
             ",\"F10\":" + std::to_string(render::VK_F10) + ",\"OTHER\":" + std::to_string(kOtherKey) +
             ",\"SPACE\":" + std::to_string(render::VK_SPACE) + ",\"LEFT\":" + std::to_string(render::VK_LEFT) +
             ",\"RIGHT\":" + std::to_string(render::VK_RIGHT) + '}';
-    json += ",\"captions\":{\"TOP\":0,\"BOTTOM\":1,\"DEFAULT_TOP\":2,\"DEFAULT_BOTTOM\":3}}";
+    json += ",\"captions\":{\"TOP\":0,\"BOTTOM\":1,\"DEFAULT_TOP\":2,\"DEFAULT_BOTTOM\":3}";
+    json += ",\"settingsLimit\":" + std::to_string(settings::kMaxSettingsSize) + '}';
     theOutput = json;
     return theOutput.c_str();
 }
@@ -346,6 +350,14 @@ EMSCRIPTEN_KEEPALIVE int quelvarin_set_caption(int which, const char* utf8)
     if (caption == nullptr || !bytes) return 0;
     *caption = std::move(*bytes);
     return 1;
+}
+
+// 1 when the status line writes the character (a Unicode code point) as an
+// escape, as the desktop program's messages do: controls, format characters,
+// variation selectors and the like, which show nothing of their own.
+EMSCRIPTEN_KEEPALIVE int quelvarin_hidden_character(int codePoint)
+{
+    return codePoint >= 0 && messages::IsHiddenCharacter(static_cast<char32_t>(codePoint)) ? 1 : 0;
 }
 
 // 1 when Windows-1252 holds the character (a Unicode code point).

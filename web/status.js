@@ -1,9 +1,10 @@
 // The string table's prompts and tooltips, and the status line under the view.
-import { C } from "./engine.js";
+import { C, engine } from "./engine.js";
 
 const statusLine = document.getElementById("status");
 let strings = {};        // the string table: id -> "prompt\ntooltip"
 let statusMessage = "";  // a message that stays until the next one
+let addressNote = "";    // what was wrong with the address, until the address changes
 let viewNote = "";       // what the view says of its pixels, for as long as it holds
 
 export async function loadStrings() {
@@ -23,15 +24,23 @@ export function tooltip(id) {
   return (parts[1] || parts[0] || "").replace(/&&/g, "&");
 }
 
-// Shows `text`, or else the standing message and the view's note, or else "Ready".
+// Shows `text`, or else the standing message and the address's and the
+// view's notes, or else "Ready".
 export function showStatus(text) {
-  const standing = [statusMessage, viewNote].filter((part) => part).join(" ");
+  const standing = [statusMessage, addressNote, viewNote].filter((part) => part).join(" ");
   statusLine.textContent = text || standing || (C && prompt(C.strings.READY)) || "Ready";
 }
 
 // A message that stays in the status line until the next one.
 export function setMessage(text) {
   statusMessage = text;
+  showStatus();
+}
+
+// What was wrong with the address ("" for nothing): it stays beside the
+// messages until the address changes.
+export function setAddressNote(text) {
+  addressNote = text;
   showStatus();
 }
 
@@ -53,16 +62,18 @@ export function showFailure(text) {
 }
 
 // Text from outside (the address, a file name) as the status line shows it:
-// at most `limit` characters, with controls and direction marks written as
-// \u{...} so that what is shown is what was given.
+// at most `limit` characters, with the characters that show nothing of their
+// own (controls, format characters, variation selectors, ...) written as
+// \u{...} so that what is shown is what was given. Which those are, the
+// module says, from the desktop program's own table; before it is there,
+// everything but printable ASCII is written out.
 export function quoted(text, limit = 80) {
+  const q = engine();
   const characters = [...String(text)];
   const cut = characters.length > limit;
   const shown = characters.slice(0, limit).map((c) => {
     const code = c.codePointAt(0);
-    const hidden = code < 0x20 || (code >= 0x7F && code < 0xA0) || (code >= 0x200B && code <= 0x200F) ||
-                   (code >= 0x2028 && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069) ||
-                   code === 0xFEFF || (code >= 0xD800 && code <= 0xDFFF);
+    const hidden = q ? q._quelvarin_hidden_character(code) : code < 0x20 || code > 0x7E;
     return hidden ? "\\u{" + code.toString(16).toUpperCase() + "}" : c;
   });
   return "\u201C" + shown.join("") + (cut ? "\u2026" : "") + "\u201D";

@@ -1,11 +1,13 @@
 // The settings kept between visits (localStorage, settings.dat's bytes in
 // base64) and settings.dat files opened and saved by the user.
 //
-// What is stored is written only after the user changed something. Stored
-// text that cannot be read whole is first copied to a backup key. Every tab
-// of the page shares the one stored record: a tab takes up what another one
-// stored before it changes anything, so it never writes back an older record.
-import { changed, changedElsewhere, engine } from "./engine.js";
+// What is stored is written only after the user changed something (or agreed
+// to the disclaimer on the first visit), and only when its bytes differ from
+// what is stored. Stored text that cannot be read whole is copied to a backup
+// key just before it is first written over. Every tab of the page shares the
+// one stored record: a tab takes up what another one stored before it
+// changes anything, so it never writes back an older record.
+import { C, changed, changedElsewhere, engine } from "./engine.js";
 import { addMessage, quoted, setMessage } from "./status.js";
 
 export const STORAGE_KEY = "quelvarin.settings.dat";
@@ -14,6 +16,7 @@ const BACKUP_KEYS = 9;  // BACKUP_KEY, then BACKUP_KEY.2 to BACKUP_KEY.9
 
 let mayStore = false;  // false until the disclaimer was agreed to, or settings were found
 let known = null;      // the stored text as this tab last read or wrote it
+let unreadable = null; // stored text that could not be read whole, until it is kept aside
 let blocked = false;   // unreadable text that could not be kept aside: never overwrite it
 
 export function allowStoring(allowed) {
@@ -72,23 +75,49 @@ function keepAside(text) {
   return null;
 }
 
+// What is wrong with `size` bytes, beyond the bound of a settings file.
+function tooLarge(size) {
+  return size + " bytes, more than a settings file may have (" + C.settingsLimit + ", 1 MiB)";
+}
+
 // Loads the stored text into the record (on the defaults); says in the status
-// line what could not be read, and keeps that text aside.
+// line what could not be read, and keeps that text to be copied aside before
+// it is first written over. Text of more bytes than a settings file may have
+// is not read at all, as text that is not base64.
 function loadStored(stored) {
   engine()._quelvarin_reset_settings();
+  unreadable = null;
   let problem;
+  let bytes = null;
   try {
-    problem = loadBytes(fromBase64(stored));
-    if (problem) problem = "The stored settings are damaged (" + problem + "); what was good is used.";
+    bytes = fromBase64(stored);
   } catch (e) {
     problem = "The stored settings are not readable; the defaults are used.";
   }
+  if (bytes && bytes.length > C.settingsLimit) {
+    problem = "The stored settings are not readable: " + tooLarge(bytes.length) + "; the defaults are used.";
+  } else if (bytes) {
+    problem = loadBytes(bytes);
+    if (problem) problem = "The stored settings are damaged (" + problem + "); what was good is used.";
+  }
   if (!problem) return;
-  setMessage(problem);
-  const key = keepAside(stored);
-  blocked = key === null;
-  if (key) addMessage("They are kept as they were under " + quoted(key) + ".");
-  else addMessage("They could not be kept aside, so this page keeps no settings until they are removed.");
+  unreadable = stored;
+  setMessage(problem + " The stored text is copied aside before a change is stored.");
+}
+
+// Copies the unreadable stored text aside before it is written over; false
+// when it could not be, and then this tab writes nothing over it.
+function keepUnreadableAside() {
+  if (unreadable === null) return true;
+  const key = keepAside(unreadable);
+  if (key === null) {
+    blocked = true;
+    addMessage("The stored text could not be copied aside, so this page keeps no settings until it is removed.");
+    return false;
+  }
+  unreadable = null;
+  addMessage("It is kept as it was under " + quoted(key) + ".");
+  return true;
 }
 
 // Reads the kept settings into the record; true when there were any.
@@ -128,10 +157,17 @@ export function beforeUserChange() {
   if (catchUp()) changedElsewhere();
 }
 
+// Stores the record, when storing is allowed and its bytes are not what is
+// stored already.
 export function storeSettings() {
   if (!mayStore || blocked) return;
   try {
     const text = toBase64(settingsBytes());
+    if (localStorage.getItem(STORAGE_KEY) === text) {
+      known = text;
+      return;
+    }
+    if (!keepUnreadableAside()) return;
     localStorage.setItem(STORAGE_KEY, text);
     known = text;
   } catch (e) {
@@ -159,10 +195,16 @@ export function saveSettingsFile() {
   setTimeout(() => URL.revokeObjectURL(link.href), 10000);
 }
 
+// Reads a settings.dat the user chose into the record. A file larger than a
+// settings file may be is not read at all, as on the desktop: the settings
+// stay as they are.
 export async function openSettingsFile(file) {
-  // Never more than the loader could use: settings.dat is a few hundred bytes.
-  const MAX = 1 << 20;
-  const bytes = new Uint8Array(await file.slice(0, MAX).arrayBuffer());
+  // One byte more than the bound tells a file that is too large.
+  const bytes = new Uint8Array(await file.slice(0, C.settingsLimit + 1).arrayBuffer());
+  if (bytes.length > C.settingsLimit) {
+    setMessage(quoted(file.name) + " is not read: " + tooLarge(file.size) + ".");
+    return;
+  }
   beforeUserChange();
   engine()._quelvarin_reset_settings();
   const problem = loadBytes(bytes);

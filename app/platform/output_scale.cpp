@@ -39,8 +39,13 @@ DevicePixels AreaOnOutput(const WaylandOutput& output, int x, int y, int width, 
 DevicePixels AreaDevicePixels(const WaylandOutput* output, int preferred120, int x, int y, int width,
                               int height)
 {
-    if (output != nullptr && Across(*output).known() && Down(*output).known())
-        return AreaOnOutput(*output, x, y, width, height);
+    if (output != nullptr && Across(*output).known() && Down(*output).known()) {
+        if (preferred120 <= 0) return AreaOnOutput(*output, x, y, width, height);
+        // A compositor that names a scale for the surface sizes its buffer
+        // as that protocol says: the length times the scale, rounded, where
+        // the area begins in the surface makes no difference (KWin).
+        return {DeviceLength(0, width, Across(*output)), DeviceLength(0, height, Down(*output))};
+    }
     if (preferred120 <= 0) return {};
     const AxisScale preferred{preferred120, 120};
     return {DeviceLength(0, width, preferred), DeviceLength(0, height, preferred)};

@@ -47,7 +47,10 @@ DevicePixels AreaOnOutput(const WaylandOutput& output, int x, int y, int width, 
 // (KWin, sway), but not GNOME's. GNOME's "150 %" on a 2000 x 1250 panel is
 // 2000/1336 = 1.49701, named as 180/120, which would make a full-screen
 // window 2004 x 1253 for a 2000 x 1250 panel. An area the size of the
-// output is the mode's size, whatever scale the compositor names.
+// output is the mode's size, whatever scale the compositor names. Where the
+// compositor names a scale, the area's size is its length times the scale,
+// rounded, wherever it begins, as wp_fractional_scale_v1 has a client size
+// its buffers; where it names none, its edges are rounded (AreaOnOutput).
 DevicePixels AreaDevicePixels(const WaylandOutput* output, int preferred120, int x, int y, int width,
                               int height);
 

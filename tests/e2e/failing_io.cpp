@@ -4,10 +4,14 @@
 //   FAILING_IO_READ=NAME      read() from a regular file named NAME fails
 //                             with EIO, as on a bad block
 //   FAILING_IO_FOLDER_SYNC=1  fsync() of a folder fails with EIO
+//   FAILING_IO_SET_ACL=1      setting a file's access control list fails with
+//                             ENOTSUP, as on a file system that shows lists
+//                             it cannot store
 //
 // Everything else goes to the C library as it is.
 #include <dlfcn.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -65,6 +69,18 @@ int fsync(int fd)
         return -1;
     }
     return realFsync(fd);
+}
+
+int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags)
+{
+    using Fsetxattr = int (*)(int, const char*, const void*, size_t, int);
+    static const Fsetxattr realFsetxattr = reinterpret_cast<Fsetxattr>(dlsym(RTLD_NEXT, "fsetxattr"));
+    const char* failing = std::getenv("FAILING_IO_SET_ACL");
+    if (failing != nullptr && std::strcmp(failing, "1") == 0 && std::strcmp(name, "system.posix_acl_access") == 0) {
+        errno = ENOTSUP;
+        return -1;
+    }
+    return realFsetxattr(fd, name, value, size, flags);
 }
 
 }  // extern "C"

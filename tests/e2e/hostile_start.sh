@@ -8,7 +8,8 @@
 #   hostile_start.sh QUELVARIN [table | lone-display | early-end] [FAILING_IO_LIBRARY]
 #
 # FAILING_IO_LIBRARY (the table needs it) is preloaded into the program to
-# make reads and folder syncs fail as on a failing disk (failing_io.cpp).
+# make reads, folder syncs and the setting of access control lists fail as on
+# a failing disk (failing_io.cpp).
 #
 # Each row of the table runs the program once in a fresh directory and
 # checks the windows that show, the exit status, the program's own lines on
@@ -20,7 +21,7 @@ part=${2:-table}
 failing_io=${3:+$(realpath "$3")}
 
 . "$(dirname "$0")/lib.sh"
-require_tools Xvfb xdotool cmp od mkfifo import truncate /usr/bin/time
+require_tools Xvfb xdotool cmp od mkfifo import truncate /usr/bin/time setfacl getfacl
 case "$part" in table | lone-display | early-end) ;; *) fail "unknown part $part" ;; esac
 [ "$part" != table ] || [ -f "$failing_io" ] || fail "the table needs the failing-disk library"
 e2e_begin
@@ -367,6 +368,19 @@ row settings-read-fails 'grid_settings >settings.dat && failing_disk FAILING_IO_
 row folder-sync-fails 'grid_settings >settings.dat && failing_disk FAILING_IO_FOLDER_SYNC=1' \
   'main+F5' 0 'quelvarin: the settings were saved, but are not yet safe on disk: cannot sync the folder .: Input/output error' \
   'holds settings.dat bars100_settings && only settings.dat'
+# A settings.dat shared with another user through its access control list,
+# and kept from its group: the saved file has the same list, and so the same
+# permission bits.
+row access-list-kept \
+  'grid_settings >settings.dat && chmod 600 settings.dat && setfacl -m u:nobody:rw -m g::--- settings.dat && getfacl -n settings.dat >../access-list-kept.acl' \
+  'main+F5' 0 '' \
+  'holds settings.dat bars100_settings && getfacl -n settings.dat | cmp - ../access-list-kept.acl && test "$(stat -c %a settings.dat)" = 660 && only settings.dat'
+# Where the list cannot be given to the new file, nothing is saved: the old
+# file stays, list and all, and one line says why.
+row access-list-cannot-be-kept \
+  'grid_settings >settings.dat && chmod 600 settings.dat && setfacl -m u:nobody:rw -m g::--- settings.dat && getfacl -n settings.dat >../access-list-cannot-be-kept.acl && failing_disk FAILING_IO_SET_ACL=1' \
+  'main+F5' 0 "quelvarin: the settings were not saved: cannot write settings.dat: cannot give it the old file's access control list: Operation not supported" \
+  'holds settings.dat grid_settings && getfacl -n settings.dat | cmp - ../access-list-cannot-be-kept.acl && only settings.dat'
 # A read-only current directory: the settings load; a change is not saved,
 # it says so, and no file is left beside the old one.
 row read-only-directory 'grid_settings >settings.dat && chmod 555 .' \
@@ -409,6 +423,32 @@ if [ ${#unprivileged[@]} -gt 0 ]; then
     'make_victim && mkdir -p config/quelvarin && shared_group_folder config/quelvarin && plant ln -s "$PWD/victim/settings.dat" config/quelvarin/settings.dat && args=(--user-settings) && app_env+=(XDG_CONFIG_HOME="$PWD/config")' \
     'welcome main' 0 "quelvarin: the settings are neither read nor saved: the folder $work/rows/planted-link-in-group-user-settings-folder/config/quelvarin may be written by other users; it is not used" \
     'victim_kept && test -L config/quelvarin/settings.dat && test "$(ls -A config/quelvarin)" = settings.dat && only config victim'
+  # The current folder, root's own at 0755, shared with the other user
+  # through its access control list; that user links settings.dat to
+  # root's file.
+  row planted-link-in-acl-shared-folder \
+    'make_victim && chmod 755 . && setfacl -m u:nobody:rwx . && plant ln -s "$PWD/victim/settings.dat" settings.dat' \
+    'welcome main' 0 'quelvarin: the settings are neither read nor saved: settings.dat is a symbolic link that another user made in a folder others may write to; it is not followed' \
+    'victim_kept && test "$(readlink settings.dat)" = "$PWD/victim/settings.dat" && only settings.dat victim'
+  # --user-settings with a quelvarin/ folder of root's whose access control
+  # list lets the other user's group write, and that user's link in it.
+  row planted-link-in-acl-shared-user-settings-folder \
+    'make_victim && mkdir -p config/quelvarin && setfacl -m g:nogroup:rwx config/quelvarin && plant ln -s "$PWD/victim/settings.dat" config/quelvarin/settings.dat && args=(--user-settings) && app_env+=(XDG_CONFIG_HOME="$PWD/config")' \
+    'welcome main' 0 "quelvarin: the settings are neither read nor saved: the folder $work/rows/planted-link-in-acl-shared-user-settings-folder/config/quelvarin may be written by other users; it is not used" \
+    'victim_kept && test -L config/quelvarin/settings.dat && test "$(ls -A config/quelvarin)" = settings.dat && only config victim'
+  # The current folder is the other user's own, 0755: only that user may
+  # write to it, and that user links settings.dat to root's file.
+  row planted-link-in-another-users-folder \
+    'make_victim && chown nobody:nogroup . && chmod 755 . && plant ln -s "$PWD/victim/settings.dat" settings.dat' \
+    'welcome main' 0 'quelvarin: the settings are neither read nor saved: settings.dat is a symbolic link that another user made in a folder others may write to; it is not followed' \
+    'victim_kept && test "$(readlink settings.dat)" = "$PWD/victim/settings.dat" && only settings.dat victim'
+  # A save killed at its last moment leaves its file under a hidden name;
+  # the next save in the folder removes such names of the user's own, and
+  # leaves another user's, and names that only look like them.
+  row hidden-names-left-by-a-kill-are-removed \
+    'grid_settings >settings.dat && grid_settings >.quelvarin-a7j68k7s && echo keep >.quelvarin-notours && echo keep >.quelvarin-n0b0dy00 && chown nobody:nogroup .quelvarin-n0b0dy00' \
+    'main+F5' 0 '' \
+    'holds settings.dat bars100_settings && only .quelvarin-n0b0dy00 .quelvarin-notours settings.dat'
 else
   echo "SKIP planted links and folders: planting as another user needs root"
 fi

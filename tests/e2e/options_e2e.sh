@@ -122,6 +122,9 @@ table)
   row '--extra' no-display none 2 '' 'quelvarin: option --extra needs a value' unchanged
   row '--extra plaid' no-display none 2 '' \
     "quelvarin: unknown extra 'plaid': give one of colours checkerboard checkerboard-2 gamma" unchanged
+  # A character that shows nothing (here U+2060, word joiner) is written out.
+  row "--extra \$'gamma\\xE2\\x81\\xA0'" no-display none 2 '' \
+    "quelvarin: unknown extra 'gamma\\u{2060}': give one of colours checkerboard checkerboard-2 gamma" unchanged
   row '--extra gamma --fullscreen' no-display none 2 '' \
     'quelvarin: --extra opens only the extra, on one monitor: it takes no --fullscreen, --pattern, FILE or --screen all' unchanged
   row '--extra colours notes.txt' no-display none 2 '' \

@@ -65,6 +65,7 @@ TEST(OutputScale, TheOutputsModeAndLogicalSizeBeforeTheCompositorsScaleInHundred
 {
     const app::WaylandOutput gnome = Output(2000, 1250, 1336, 835);  // 1.49701, named 180/120
     const app::WaylandOutput kwin = Output(2000, 1250, 1600, 1000);  // 1.25, named 150/120
+    const app::WaylandOutput kwin175 = Output(1792, 1120, 1024, 640);  // 1.75, named 210/120
     const app::WaylandOutput noLogicalSize = Output(2000, 1250, 0, 0);
     struct Case {
         const char* why;
@@ -76,6 +77,9 @@ TEST(OutputScale, TheOutputsModeAndLogicalSizeBeforeTheCompositorsScaleInHundred
         {"GNOME's 150 %, full screen: the mode, not 2004 x 1253", &gnome, 180, 0, 0, 1336, 835, {2000, 1250}},
         {"GNOME's 150 %, a view", &gnome, 180, 0, 0, 668, 500, {1000, 749}},
         {"KWin's 125 %, where both agree", &kwin, 150, 0, 0, 1600, 1000, {2000, 1250}},
+        {"KWin's 175 %, a view 61 logical pixels down: 378 x 1.75 rounded, not its edges' 661", &kwin175, 210, 0,
+         61, 539, 378, {943, 662}},
+        {"no scale named: the edges rounded", &kwin175, 0, 0, 61, 539, 378, {943, 661}},
         {"no logical size: the 120ths", &noLogicalSize, 150, 0, 0, 1600, 1000, {2000, 1250}},
         {"no output known: the 120ths", nullptr, 150, 0, 0, 1600, 1000, {2000, 1250}},
         {"neither", nullptr, 0, 0, 0, 1600, 1000, {0, 0}},

@@ -4,8 +4,10 @@
 // while another compositor serves WAYLAND_DISPLAY. Full screen shows the
 // given compositor's pixels: its output's mode, at the scale of the moment,
 // a new scale on the same monitor included, and news of the outputs that
-// comes just before a key reaches the windows.
+// comes just before a key reaches the windows. At a whole scale Qt's own
+// pixels are the panel's.
 #include "app/full_screen_wnd.h"
+#include "app/quelvarin_view.h"
 #include "app/platform/device_pixel_layer.h"
 #include "app/platform/kept_wayland.h"
 #include "app/platform/window_system.h"
@@ -31,6 +33,8 @@ namespace {
 // mutter names as 180/120 and as a whole-number scale of 2.
 const FakeCompositor::Output kAt100{"given-1", 2000, 1250, 2000, 1250, 0, 1, 120};
 const FakeCompositor::Output kAt150{"given-1", 2000, 1250, 1336, 835, 0, 2, 180};
+// And at 200 %, a whole scale.
+const FakeCompositor::Output kAt200{"given-1", 2000, 1250, 1000, 625, 0, 2, 240};
 // The other compositor's only output.
 const FakeCompositor::Output kOther{"other-1", 1024, 768, 1024, 768, 0, 1, 0};
 
@@ -58,6 +62,7 @@ private slots:
     void cleanup();
     void fullScreenShowsTheGivenCompositorsOutput();
     void aNewScaleOnTheSameMonitorBringsTheLayer();
+    void atAWholeScaleQtsOwnPixelsAreThePanels();
     void newsOfTheOutputsJustBeforeAKeyReachesTheWindows();
 
 private:
@@ -109,6 +114,29 @@ void TestWaylandWindows::aNewScaleOnTheSameMonitorBringsTheLayer()
     QTRY_VERIFY(window_->layer() != nullptr);
     QTRY_COMPARE(Shown(), QStringLiteral("2000x1250 at 1336x835"));
     QTRY_COMPARE(window_->buffer().size(), QSize(2000, 1250));
+}
+
+// At 200 % the window system's own pixel ratio is 2, and Qt draws the
+// windows at the panel's pixels: the view and full screen take buffers of
+// twice their logical size, and no layer.
+void TestWaylandWindows::atAWholeScaleQtsOwnPixelsAreThePanels()
+{
+    given->ChangeOutput(kAt200);
+    QTRY_COMPARE(QGuiApplication::primaryScreen()->geometry().size(), QSize(1000, 625));
+    window_ = app::CFullScreenWnd::Open(QGuiApplication::primaryScreen());
+    QVERIFY(QTest::qWaitForWindowExposed(window_));
+    QTRY_COMPARE(window_->buffer().size(), QSize(2000, 1250));
+    QCOMPARE(window_->devicePixelRatio(), 2.0);
+    QVERIFY(window_->layer() == nullptr);
+    window_->close();
+    QTRY_VERIFY(window_.isNull());
+
+    app::CQuelvarinView view;
+    view.resize(320, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTRY_COMPARE(view.buffer().size(), QSize(640, 400));
+    QVERIFY(view.layer() == nullptr);
 }
 
 void TestWaylandWindows::newsOfTheOutputsJustBeforeAKeyReachesTheWindows()
