@@ -30,6 +30,7 @@ std::unique_ptr<GrabRoute> FindGrabRoute(QScreen& screen, std::string& tried)
     const Route routes[] = {
         {"X11's root window", X11GrabRoute},
         {"KWin's org.kde.KWin.ScreenShot2", KWinGrabRoute},
+        {"mutter's org.gnome.Mutter.ScreenCast", MutterGrabRoute},
     };
     tried.clear();
     for (const Route& route : routes) {

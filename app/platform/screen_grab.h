@@ -1,7 +1,8 @@
 // Grabbing what the desktop shows on a monitor, at its device pixels, for
 // the exactness check (--check). Each way of grabbing is a route of its own
 // file: x11_grab.cpp reads the X server's root window, kwin_grab.cpp asks
-// KWin over D-Bus. A route that cannot
+// KWin over D-Bus, mutter_grab.cpp casts the monitor from mutter through
+// PipeWire (pipewire_frame.cpp). A route that cannot
 // give the monitor's device pixels is not used.
 #pragma once
 
@@ -60,5 +61,6 @@ std::unique_ptr<GrabRoute> FindGrabRoute(QScreen& screen, std::string& tried);
 // The route of each kind, or null with `why` saying why it does not serve.
 std::unique_ptr<GrabRoute> X11GrabRoute(QScreen& screen, std::string& why);
 std::unique_ptr<GrabRoute> KWinGrabRoute(QScreen& screen, std::string& why);
+std::unique_ptr<GrabRoute> MutterGrabRoute(QScreen& screen, std::string& why);
 
 }  // namespace app
