@@ -22,7 +22,8 @@
 # grabbed through mutter's screen cast) and expects the count of differing
 # pixels that the test's own screenshot of `quelvarin --extra checkerboard`
 # gives against quelvarin-render: "exact, 0" where that is 0, "not exact"
-# with the same count elsewhere.
+# with the same count elsewhere, and where the screenshot shows the picture
+# a column off from some column on, a second line that names that column.
 #
 # Everything runs in a D-Bus session of its own, with PipeWire and
 # WirePlumber on the same bus for mutter's screen casts (mutter_dbus.py sets
@@ -101,7 +102,8 @@ check_case() {
   start_quelvarin "$work/run" --extra checkerboard
   sleep 2
   shoot "$work/shot" || fail "no screenshot of the checkerboard"
-  outside=$("$here/where_differs.py" "$work/shot" "$work/expected.png" | cut -d' ' -f1)
+  "$here/where_differs.py" "$work/shot" "$work/expected.png" >"$work/where"
+  outside=$(cut -d' ' -f1 "$work/where")
   kill "$app_pid"
   wait "$app_pid" 2>/dev/null || true
   (cd "$work/run" && exec env "${app_env[@]}" "$quelvarin" --check) >"$work/out" 2>"$work/stderr" &
@@ -128,6 +130,16 @@ check_case() {
   *", mutter): $expected $(thousands $(( ${size%x*} * ${size#*x} ))) pixels differ") ;;
   *) fail "the check says '$line', and the test's screenshot differs in $outside pixels" ;;
   esac
+  # Where the test sees the picture a column off from some column on, the
+  # second line names that column.
+  local from
+  from=$(sed -n 's/.* moved one column [a-z]* from column \([0-9]*\)\..*/\1/p' "$work/where")
+  if [ -n "$from" ]; then
+    case $(sed -n 2p "$work/out") in
+    "A shifted column: from column $from on,"*) ;;
+    *) fail "the test sees a column shifted from $from on, and the check says '$(sed -n 2p "$work/out")'" ;;
+    esac
+  fi
 }
 
 app_env=(-u DISPLAY -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE WAYLAND_DISPLAY="$socket")
