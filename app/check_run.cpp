@@ -4,6 +4,7 @@
 #include "app/first_shown.h"
 #include "app/platform/device_pixel_layer.h"
 #include "app/program_icon.h"
+#include "app/session_end.h"
 #include "app/platform/platform_name.h"
 #include "app/platform/screen_grab.h"
 #include "check/comparison.h"
@@ -19,7 +20,6 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
-#include <qpa/qplatformscreen.h>
 #include <qpa/qplatformwindow.h>
 
 #include <cstdio>
@@ -33,6 +33,7 @@ namespace {
 constexpr int kSettleMilliseconds = 15000;
 // Between two grabs of a picture that is not yet exact.
 constexpr int kGrabInterval = 250;
+constexpr const char* kEndedFirst = "the program was ended before the result";
 
 check::Pixels View(const gdi::Image& image)
 {
@@ -81,16 +82,14 @@ public:
         : screen_(screen), options_(options), finished_(std::move(finished))
     {
         monitor_.name = screen->name().toStdString();
-        const QSize mode = screen->handle() != nullptr ? screen->handle()->geometry().size() : QSize();
-        monitor_.width = mode.width();
-        monitor_.height = mode.height();
-        monitor_.scale = screen->devicePixelRatio();
+        const MonitorMode mode = ModeOfMonitor(*screen);
+        monitor_.width = mode.width;
+        monitor_.height = mode.height;
+        monitor_.scale = mode.scale;
         window_ = CheckWnd::Open(screen, extra);
-        connect(window_, &CFullScreenWnd::closed, this, [this] {
-            if (!done_) Finish(check::kNotMade, {check::NotMadeLine(monitor_.name, "the window was closed first")});
-        });
+        connect(window_, &CFullScreenWnd::closed, this, [this] { Abandon("the window was closed first"); });
         clock_.start();
-        WhenFirstShown(*window_, [this] { Begin(); });
+        WhenFirstShown(*window_, [this] { WaitForPicture(); });
     }
 
     bool done() const { return done_; }
@@ -98,8 +97,15 @@ public:
     const std::vector<std::string>& lines() const { return lines_; }
     CheckWnd* window() const { return window_; }
 
+    // Ends the check before its result, saying `why`; nothing once done.
+    void Abandon(const std::string& why)
+    {
+        if (!done_) Finish(check::kNotMade, {check::NotMadeLine(monitor_.name, why)});
+    }
+
 private:
-    void Begin()
+    // Once the picture is on the screen: the way to grab it.
+    void FindRoute()
     {
         if (done_) return;
         std::string tried;
@@ -109,7 +115,7 @@ private:
             return;
         }
         monitor_.desktop = route_->Desktop();
-        WaitForPicture();
+        TakeGrab();
     }
 
     bool Late() const { return clock_.elapsed() > kSettleMilliseconds; }
@@ -147,7 +153,7 @@ private:
             return;
         }
         drawn_ = window_->DrawnPicture();
-        TakeGrab();
+        FindRoute();
     }
 
     void TakeGrab()
@@ -277,15 +283,18 @@ int RunCheck(const StartOptions& options)
 
     std::vector<std::unique_ptr<MonitorCheck>> checks;
     bool reported = false;
-    auto allDone = [&] {
-        if (reported) return;
-        for (const auto& c : checks)
-            if (!c->done()) return;
+    auto report = [&] {
         reported = true;
         for (const auto& c : checks) {
             for (const std::string& line : c->lines()) std::fprintf(stdout, "%s\n", line.c_str());
         }
         std::fflush(stdout);
+    };
+    auto allDone = [&] {
+        if (reported) return;
+        for (const auto& c : checks)
+            if (!c->done()) return;
+        report();
         bool open = false;
         for (const auto& c : checks) {
             if (c->window() == nullptr || !c->window()->isVisible()) continue;
@@ -300,6 +309,16 @@ int RunCheck(const StartOptions& options)
         checks.push_back(std::make_unique<MonitorCheck>(screen, options, extra, [&] {
             QMetaObject::invokeMethod(qApp, allDone, Qt::QueuedConnection);
         }));
+    // SIGTERM, SIGINT or SIGHUP ends the check as a key ends its result: a
+    // check still under way reports that it was not made. Nothing is saved.
+    SessionEnd sessionEnd;
+    sessionEnd.Ready(
+        [&] {
+            for (const auto& c : checks) c->Abandon(kEndedFirst);
+            for (const auto& c : checks)
+                if (c->window() != nullptr) c->window()->close();
+        },
+        nullptr);
     // A key or a click in any window closes them all once the result shows.
     for (const auto& c : checks) {
         QObject::connect(c->window(), &CFullScreenWnd::closed, qApp, [&] {
@@ -310,6 +329,11 @@ int RunCheck(const StartOptions& options)
         });
     }
     QApplication::exec();
+    // Ended from outside, before the result was in.
+    if (!reported) {
+        for (const auto& c : checks) c->Abandon(kEndedFirst);
+        report();
+    }
     int status = check::kExact;
     for (const auto& c : checks) status = std::max(status, c->status());
     return status;

@@ -2,7 +2,14 @@
 
 install(FILES docs/man/quelvarin.1 docs/man/quelvarin-render.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES res/quelvarin.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The desktop entry, its Exec lines naming the installed program by its path.
+install(CODE "
+  set(quelvarin_desktop_source \"${PROJECT_SOURCE_DIR}/res/quelvarin.desktop\")
+  set(quelvarin_desktop_staged \"${CMAKE_BINARY_DIR}/installed/quelvarin.desktop\")
+  set(quelvarin_bindir \"${CMAKE_INSTALL_BINDIR}\")
+  set(quelvarin_datadir \"${CMAKE_INSTALL_DATADIR}\")
+")
+install(SCRIPT cmake/InstallDesktopEntry.cmake)
 install(FILES res/quelvarin.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # The icon in the hicolor theme: eight colour bars over a red lower half,

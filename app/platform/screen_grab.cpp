@@ -1,6 +1,25 @@
 #include "app/platform/screen_grab.h"
 
+#include "app/platform/kept_wayland.h"
+#include "app/platform/wayland_query.h"
+
+#include <QScreen>
+#include <qpa/qplatformscreen.h>
+
 namespace app {
+
+MonitorMode ModeOfMonitor(QScreen& screen)
+{
+    if (const KeptWayland* kept = KeptWayland::Get()) {
+        if (const WaylandOutput* output = kept->query().OutputNamed(screen.name().toStdString())) {
+            MonitorMode mode{output->deviceWidth(), output->deviceHeight(), double(output->scale)};
+            if (output->logicalWidth > 0) mode.scale = double(mode.width) / output->logicalWidth;
+            return mode;
+        }
+    }
+    const QSize native = screen.handle() != nullptr ? screen.handle()->geometry().size() : QSize();
+    return {native.width(), native.height(), screen.devicePixelRatio()};
+}
 
 std::unique_ptr<GrabRoute> FindGrabRoute(QScreen& screen, std::string& tried)
 {
@@ -10,6 +29,7 @@ std::unique_ptr<GrabRoute> FindGrabRoute(QScreen& screen, std::string& tried)
     };
     const Route routes[] = {
         {"X11's root window", X11GrabRoute},
+        {"KWin's org.kde.KWin.ScreenShot2", KWinGrabRoute},
     };
     tried.clear();
     for (const Route& route : routes) {

@@ -1,6 +1,7 @@
 // Grabbing what the desktop shows on a monitor, at its device pixels, for
 // the exactness check (--check). Each way of grabbing is a route of its own
-// file: x11_grab.cpp reads the X server's root window. A route that cannot
+// file: x11_grab.cpp reads the X server's root window, kwin_grab.cpp asks
+// KWin over D-Bus. A route that cannot
 // give the monitor's device pixels is not used.
 #pragma once
 
@@ -40,11 +41,24 @@ public:
     virtual void Grab(std::function<void(ScreenGrab)> done) = 0;
 };
 
+// The monitor's mode in device pixels and the desktop's scale for it, as
+// the report names them.
+struct MonitorMode {
+    int width = 0;
+    int height = 0;
+    double scale = 1;
+};
+// On Wayland the output's mode as it shows, and that over its logical size
+// (Qt 6.4 names a whole-number scale and a logical size); elsewhere Qt's
+// native geometry and device pixel ratio.
+MonitorMode ModeOfMonitor(QScreen& screen);
+
 // The first route this desktop offers for `screen`, or null, with `tried`
 // naming the routes tried and why none of them serves.
 std::unique_ptr<GrabRoute> FindGrabRoute(QScreen& screen, std::string& tried);
 
 // The route of each kind, or null with `why` saying why it does not serve.
 std::unique_ptr<GrabRoute> X11GrabRoute(QScreen& screen, std::string& why);
+std::unique_ptr<GrabRoute> KWinGrabRoute(QScreen& screen, std::string& why);
 
 }  // namespace app

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTest>
+#include <QWidget>
 
 namespace testing_support {
 
@@ -41,6 +42,28 @@ inline QList<app::CFullScreenWnd*> FullScreenWindows()
     }
     return found;
 }
+
+// Whether Qt draws `widget` at the device pixel ratio of its screen. On the
+// offscreen platform a screen's "dpr" (tests/app/screens.json) is the window
+// system's own ratio, as a Wayland output's scale is; Qt 6.4 draws widgets
+// on such a screen at its ratio, but Qt 6.6 and later take a window's ratio
+// from the platform's window, which the offscreen platform leaves at 1. There
+// the screen measures 2 device pixels to the logical one and every window on
+// it 1, and no program can draw at the screen's device pixels. The window
+// system's own ratio is then tested on Wayland (tst_wayland_windows).
+inline bool DrawnAtItsScreensRatio(const QWidget& widget)
+{
+    const QScreen* screen = widget.screen();
+    return screen != nullptr && qFuzzyCompare(widget.devicePixelRatio(), screen->devicePixelRatio());
+}
+
+// Skips the rest of a test on a screen whose ratio Qt does not draw at
+// (DrawnAtItsScreensRatio).
+#define QUELVARIN_SKIP_WHERE_QT_DRAWS_NOT_AT_THE_SCREENS_RATIO(widget)                            \
+    do {                                                                                         \
+        if (!testing_support::DrawnAtItsScreensRatio(widget))                                    \
+            QSKIP("Qt draws no window on this offscreen screen at the screen's own pixel ratio"); \
+    } while (false)
 
 // Lets every posted event and paint run.
 inline void Settle()

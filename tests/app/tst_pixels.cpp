@@ -124,6 +124,7 @@ void TestPixels::viewBufferHasDeviceSize()
     ShowOn(view, ScreenNamed(screen), logical);
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     QTRY_VERIFY(view.paintCount() > 0);
+    QUELVARIN_SKIP_WHERE_QT_DRAWS_NOT_AT_THE_SCREENS_RATIO(view);
     QCOMPARE(view.size(), logical);
     QCOMPARE(view.buffer().size(), device);
 
@@ -170,6 +171,8 @@ void TestPixels::viewDrawsAnewOnAnotherMonitor_data()
 
     QTest::newRow("to scale 200 %") << "h768" << "dpr2" << QSize(640, 400);
     QTest::newRow("to scale 100 %") << "dpr2" << "h600" << QSize(320, 200);
+    QTest::newRow("to scale 200 % by DPI") << "h768" << "dpi192" << QSize(640, 400);
+    QTest::newRow("from scale 200 % by DPI to 100 %") << "dpi192" << "h600" << QSize(320, 200);
     QTest::newRow("same scale, another size") << "h768" << "h480" << QSize(320, 200);
 }
 
@@ -186,9 +189,12 @@ void TestPixels::viewDrawsAnewOnAnotherMonitor()
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     QTRY_VERIFY(view.paintCount() > 0);
 
+    QUELVARIN_SKIP_WHERE_QT_DRAWS_NOT_AT_THE_SCREENS_RATIO(view);
     QScreen* target = ScreenNamed(to);
     view.setScreen(target);
     view.move(target->geometry().topLeft() + QPoint(10, 10));
+    QTRY_COMPARE(view.screen(), target);
+    QUELVARIN_SKIP_WHERE_QT_DRAWS_NOT_AT_THE_SCREENS_RATIO(view);
     QTRY_COMPARE(view.buffer().size(), device);
     const QSize screen = ScreenDeviceSize(*target);
     CanvasBuffer expected;
@@ -274,6 +280,7 @@ void TestPixels::fullScreenCoversTheMonitor()
     QVERIFY(window != nullptr);
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QTRY_VERIFY(window->paintCount() > 0);
+    QUELVARIN_SKIP_WHERE_QT_DRAWS_NOT_AT_THE_SCREENS_RATIO(*window);
 
     QCOMPARE(window->screen(), s);
     QCOMPARE(window->geometry(), s->geometry());
@@ -311,6 +318,7 @@ void TestPixels::fullScreenPaintsWithoutBackingStore_data()
     QTest::addColumn<QSize>("device");
 
     QTest::newRow("1024 x 768") << "h768" << QSize(1024, 768);
+    QTest::newRow("1600 x 1200 at 200 % by DPI") << "dpi192" << QSize(1600, 1200);
     QTest::newRow("1600 x 1200 at 200 % by pixel ratio") << "dpr2" << QSize(1600, 1200);
 }
 
@@ -331,6 +339,7 @@ void TestPixels::fullScreenPaintsWithoutBackingStore()
     QVERIFY(window != nullptr);
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QTRY_VERIFY(window->paintCount() > 0);
+    QUELVARIN_SKIP_WHERE_QT_DRAWS_NOT_AT_THE_SCREENS_RATIO(*window);
     const CanvasBuffer& buffer = window->buffer();
     QCOMPARE(buffer.size(), device);
     // What the window's own paint drew, straight into the backing store or

@@ -379,6 +379,8 @@ void TestStartUp::extraOpensAloneAndStoresNothing_data()
     QTest::newRow("colours") << QStringList{"--extra", "colours"} << "" << int(render::Extra::Colours);
     QTest::newRow("checkerboard at scale 2")
         << QStringList{"--extra", "checkerboard", "--screen", "dpr2"} << "dpr2" << int(render::Extra::Checkerboard);
+    QTest::newRow("checkerboard at 200 % by DPI")
+        << QStringList{"--extra", "checkerboard", "--screen", "dpi192"} << "dpi192" << int(render::Extra::Checkerboard);
     QTest::newRow("checkerboard-2") << QStringList{"--extra=checkerboard-2", "--screen", "h480"} << "h480"
                                     << int(render::Extra::Checkerboard2);
     // Monitors count in the order of their names here: the sixth is h600.
@@ -412,6 +414,7 @@ void TestStartUp::extraOpensAloneAndStoresNothing()
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QTRY_VERIFY(window->paintCount() > 0);
     QVERIFY(!modalShown);
+    QUELVARIN_SKIP_WHERE_QT_DRAWS_NOT_AT_THE_SCREENS_RATIO(*window);
 
     render::ExtraView view{static_cast<render::Extra>(extra), 0, {}};
     QTRY_COMPARE(DiffersFromExtra(*window, view), QString());

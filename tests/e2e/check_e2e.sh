@@ -4,6 +4,9 @@
 #
 #   check_e2e.sh QUELVARIN QUELVARIN_RENDER x11 [SCALE]
 #   check_e2e.sh QUELVARIN QUELVARIN_RENDER x11-monitors
+#   check_e2e.sh QUELVARIN QUELVARIN_RENDER weston
+#   check_e2e.sh QUELVARIN QUELVARIN_RENDER signals TEST_COMPOSITOR
+#   check_e2e.sh QUELVARIN QUELVARIN_RENDER never-settles TEST_COMPOSITOR
 #
 # `x11` runs the check under Xvfb with no window manager (at QT_SCALE_FACTOR
 # SCALE, 1 unless given): the checkerboard and a pattern must be exact, with
@@ -12,6 +15,15 @@
 # differences, and nothing else may be written: settings.dat stays as it was.
 # `x11-monitors` checks two RandR monitors of different scales at once with
 # --screen all: a line for each.
+# `weston`: Weston's headless back end offers no way to grab its pixels: status
+# 4 and one line naming the ways tried; the result stays on the screen, and
+# SIGTERM then ends the program with that status.
+# `signals`: SIGTERM, SIGINT and SIGHUP while the check waits for its picture
+# (the tests' compositor answers no frame callback) end it at once with status
+# 4 and one line, settings.dat untouched and nothing written.
+# `never-settles`: the tests' compositor holds every buffer and frame, so the
+# picture never reaches the screen: one line says so within the program's
+# bound, and the status is 4.
 set -euo pipefail
 
 quelvarin=$(realpath "$1")
@@ -21,9 +33,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 . "$here/lib.sh"
 
-# Waits up to 30 s for the program to end; sets `status`.
+# Waits up to 30 s (or $1 tenths of a second) for the program to end; sets
+# `status`.
 wait_check_exit() {
-  for _ in $(seq 300); do
+  for _ in $(seq "${1:-300}"); do
     kill -0 "$app_pid" 2>/dev/null || break
     sleep 0.1
   done
@@ -78,7 +91,10 @@ x11)
   grid_settings >"$work/run/settings.dat"
   cp "$work/run/settings.dat" "$work/settings.before"
 
-  # The checkerboard, the check's own picture.
+  # The checkerboard, the check's own picture, as the desktop entry's action
+  # "Check exact pixels" runs it.
+  arguments=$(sed -n '/^\[Desktop Action check\]/,/^\[/s/^Exec=quelvarin //p' "$here/../../res/quelvarin.desktop")
+  [ "$arguments" = "--check" ] || fail "the desktop entry's action runs [$arguments], not [--check]"
   start_check
   wait_report 1
   expect_line 1 "screen (1024 × 768, scale $scale, X11): exact, 0 of 786,432 pixels differ"
@@ -143,6 +159,92 @@ x11-monitors)
   [ "$status" = 0 ] || fail "an exact check of both monitors ended with status $status"
   [ -z "$(ls -A "$work/run")" ] || fail "the check left files: $(ls -A "$work/run")"
   echo "PASS (X11, two monitors)"
+  ;;
+weston)
+  require_tools weston
+  e2e_begin
+  unset DISPLAY
+  socket="quelvarin-check-$$"
+  weston --backend=headless-backend.so --use-pixman --width=640 --height=480 --socket="$socket" \
+    --idle-time=0 >"$work/weston.log" 2>&1 &
+  weston_pid=$!
+  trap 'kill "$weston_pid" 2>/dev/null || true; e2e_cleanup' EXIT
+  for _ in $(seq 100); do
+    [ -S "$XDG_RUNTIME_DIR/$socket" ] && break
+    sleep 0.1
+  done
+  [ -S "$XDG_RUNTIME_DIR/$socket" ] || { cat "$work/weston.log" >&2; fail "weston made no socket"; }
+  app_env=(-u DISPLAY -u QT_QPA_PLATFORM WAYLAND_DISPLAY="$socket")
+  mkdir "$work/run"
+  start_check
+  wait_report 1
+  line=$(head -n 1 "$work/out")
+  case $line in
+  *": the check could not be made: no way to grab this desktop: tried X11's root window (the program does not show on X11); KWin's org.kde.KWin.ScreenShot2 ("*")") ;;
+  *) fail "the report on Weston is '$line'" ;;
+  esac
+  [ "$(wc -l <"$work/out")" = 1 ] || fail "more than one line: $(cat "$work/out")"
+  # The result waits on the screen; the end of the session ends it.
+  sleep 0.5
+  kill -0 "$app_pid" 2>/dev/null || fail "the result did not stay on the screen"
+  kill -TERM "$app_pid"
+  wait_check_exit
+  [ "$status" = 4 ] || fail "a check that could not be made ended with status $status"
+  [ -z "$(ls -A "$work/run")" ] || fail "the check left files: $(ls -A "$work/run")"
+  echo "PASS (Weston: no way to grab)"
+  ;;
+signals | never-settles)
+  test_compositor=$(realpath "$4")
+  e2e_begin
+  unset DISPLAY
+  socket="quelvarin-check-$$"
+  if [ "$mode" = signals ]; then
+    compositor_args=(--hold-frames)
+  else
+    # An output at 150 %, where the program shows its picture in a surface of
+    # its own at the panel's pixels; buffers and frames are all held.
+    compositor_args=(--output test-1,2000,1250,1336,835,2,180 --hold-buffers --hold-frames)
+  fi
+  "$test_compositor" "$socket" "${compositor_args[@]}" >"$work/compositor.out" 2>&1 &
+  compositor_pid=$!
+  trap 'kill "$compositor_pid" 2>/dev/null || true; e2e_cleanup' EXIT
+  for _ in $(seq 100); do
+    grep -q serving "$work/compositor.out" && break
+    sleep 0.1
+  done
+  grep -q serving "$work/compositor.out" || fail "the tests' compositor did not start"
+  app_env=(-u DISPLAY QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY="$socket")
+  mkdir "$work/run"
+  grid_settings >"$work/run/settings.dat"
+  cp "$work/run/settings.dat" "$work/settings.before"
+  if [ "$mode" = signals ]; then
+    for signal in TERM INT HUP; do
+      start_check
+      sleep 3
+      kill -0 "$app_pid" 2>/dev/null || { cat "$work/out" "$work/stderr" >&2; fail "the check ended before SIG$signal"; }
+      [ ! -s "$work/out" ] || fail "a result before the picture settled: $(cat "$work/out")"
+      kill -"$signal" "$app_pid"
+      wait_check_exit 100
+      [ "$status" = 4 ] || fail "SIG$signal ended the check with status $status, not 4"
+      expect_line 1 "test-1: the check could not be made: the program was ended before the result"
+      [ "$(wc -l <"$work/out")" = 1 ] || fail "more than one line after SIG$signal: $(cat "$work/out")"
+      expect_bytes "$work/run/settings.dat" "$work/settings.before"
+      [ "$(ls -A "$work/run")" = settings.dat ] || fail "the check left files: $(ls -A "$work/run")"
+      echo "PASS SIG$signal"
+    done
+  else
+    start_check
+    # The program's own bound is 15 s; the 30 s of wait_report tell a bound
+    # from a hang.
+    wait_report 1
+    expect_line 1 "test-1: the check could not be made: the picture never settled on the screen within 15 s"
+    [ "$(wc -l <"$work/out")" = 1 ] || fail "more than one line: $(cat "$work/out")"
+    kill -TERM "$app_pid"
+    wait_check_exit 100
+    [ "$status" = 4 ] || fail "a picture that never settled ended the check with status $status, not 4"
+    expect_bytes "$work/run/settings.dat" "$work/settings.before"
+    echo "PASS (a picture that never settles)"
+  fi
   ;;
 *)
   fail "unknown mode $mode"

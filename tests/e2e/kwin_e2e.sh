@@ -7,6 +7,7 @@
 #   kwin_e2e.sh QUELVARIN QUELVARIN_RENDER rescale
 #   kwin_e2e.sh QUELVARIN QUELVARIN_RENDER run SCALE WxH COMMAND...
 #   kwin_e2e.sh QUELVARIN QUELVARIN_RENDER windowed SCALE WxH CASE...
+#   kwin_e2e.sh QUELVARIN QUELVARIN_RENDER check SCALE WxH BUILD
 #
 # `one` starts one KWin with one output of WxH logical pixels at SCALE and,
 # for each CASE (a pattern name, `:thick` after it for thick lines), runs
@@ -27,7 +28,12 @@
 # window of an X server it composites with QPainter and the X server holds
 # the output's device pixels 1:1 (X11 has no scale). The `client` CASE is
 # the checkerboard client that $QUELVARIN_CHECKERBOARD_CLIENT names, with no
-# code of ours.
+# code of ours. `check` runs `quelvarin --check` under a KWin that checks who
+# asks for screenshots, as a desktop session's does: the program of BUILD
+# (a CMake build folder) installed into a prefix of its own, whose desktop
+# entry KWin finds, must say "exact", 0 pixels differing; the same program
+# run from the build folder, which no installed entry names, is refused
+# (status 4, one line saying why).
 #
 # KWin's binary carries file capabilities, which a sandbox may refuse to run;
 # a copy (cp drops them) runs anywhere, and it must still be called
@@ -67,20 +73,32 @@ cp "$(command -v kwin_wayland)" "$work/bin/kwin_wayland"
 # through ScreenShot2) or `x11` (a window of an Xvfb of our own, which the
 # screenshots come from).
 backend=virtual
+# Whether KWin lets anyone take screenshots (`off`), or only programs whose
+# installed desktop entry names ScreenShot2 (`on`, as in a desktop session).
+permission_checks=off
 
 # Starts KWin with $1 outputs of $2 x $3 logical pixels at scale $4, and
 # waits until it takes screenshots.
 start_kwin() {
-  local where=(--virtual)
+  local where=(--virtual) checks=(KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1)
   [ "$backend" = virtual ] || where=(--x11-display "$DISPLAY")
-  KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 "$work/bin/kwin_wayland" "${where[@]}" --width "$2" \
+  [ "$permission_checks" = off ] || checks=(-u KWIN_SCREENSHOT_NO_PERMISSION_CHECKS)
+  env "${checks[@]}" "$work/bin/kwin_wayland" "${where[@]}" --width "$2" \
     --height "$3" --scale "$4" --output-count "$1" --socket "$socket" --no-lockscreen \
     --no-global-shortcuts --no-kactivities >"$work/kwin.log" 2>&1 &
   kwin_pid=$!
   for _ in $(seq 150); do
     kill -0 "$kwin_pid" 2>/dev/null || { cat "$work/kwin.log" >&2; fail "kwin_wayland did not start"; }
-    if [ -S "$XDG_RUNTIME_DIR/$socket" ] && shoot_output "$(first_output)" "$work/probe.rgb" >/dev/null 2>&1; then
-      return 0
+    if [ -S "$XDG_RUNTIME_DIR/$socket" ]; then
+      if [ "$permission_checks" = off ]; then
+        shoot_output "$(first_output)" "$work/probe.rgb" >/dev/null 2>&1 && return 0
+      else
+        # The tests' screenshots are refused now: that answer is the sign
+        # that ScreenShot2 is up.
+        case $(shoot_output "$(first_output)" "$work/probe.rgb" 2>&1 || true) in
+        *"not authorized"*) return 0 ;;
+        esac
+      fi
     fi
     sleep 0.2
   done
@@ -254,6 +272,58 @@ one | windowed)
     fi
   done
   echo "PASS ($(kwin_wayland --version 2>/dev/null), $backend back end, scale $scale, $logical logical, $device device pixels: $*)"
+  ;;
+check)
+  scale=$4
+  logical=$5
+  build=$6
+  width=${logical%x*}
+  height=${logical#*x}
+  device_width=$(awk -v w="$width" -v s="$scale" 'BEGIN { printf "%d", w * s + 0.5 }')
+  device_height=$(awk -v h="$height" -v s="$scale" 'BEGIN { printf "%d", h * s + 0.5 }')
+  cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1 ||
+    { cat "$work/install.log" >&2; fail "cmake --install failed"; }
+  installed="$work/prefix/bin/quelvarin"
+  grep -qx "Exec=$installed --user-settings" "$work/prefix/share/applications/quelvarin.desktop" ||
+    fail "the installed desktop entry does not start $installed: $(grep '^Exec=' "$work/prefix/share/applications/quelvarin.desktop")"
+  # KWin looks for desktop entries where the session's programs look.
+  export XDG_DATA_DIRS="$work/prefix/share:${XDG_DATA_DIRS:-/usr/local/share:/usr/share}"
+  permission_checks=on
+  start_kwin 1 "$width" "$height" "$scale"
+  output=$(first_output)
+  # Runs `$1 --check` in a fresh folder until its report is in, then ends it
+  # with SIGTERM, as the session would; sets `report` and `status`.
+  run_check() {
+    rm -rf "$work/run"
+    mkdir "$work/run"
+    (cd "$work/run" && exec env "${app_env[@]}" "$1" --check) >"$work/out" 2>"$work/stderr" &
+    app_pid=$!
+    for _ in $(seq 300); do
+      [ -s "$work/out" ] && break
+      kill -0 "$app_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    [ -s "$work/out" ] || { cat "$work/stderr" >&2; fail "$1 --check gave no report"; }
+    sleep 0.2
+    report=$(cat "$work/out")
+    kill -TERM "$app_pid" 2>/dev/null || true
+    status=0
+    wait "$app_pid" || status=$?
+    app_pid=""
+    [ -z "$(ls -A "$work/run")" ] || fail "the check left files: $(ls -A "$work/run")"
+  }
+  run_check "$quelvarin"
+  [ "$status" = 4 ] || fail "the program that no installed entry names ended with status $status, not 4: $report"
+  case $report in
+  "$output: the check could not be made: KWin does not let this program grab the screen:"*) ;;
+  *) fail "the program that no installed entry names reported: $report" ;;
+  esac
+  echo "refused from the build folder: $report"
+  run_check "$installed"
+  expected="$output ($device_width × $device_height, scale $scale, KWin): exact, 0 of $(echo $((device_width * device_height)) | sed ':a;s/\B[0-9]\{3\}\>/,&/;ta') pixels differ"
+  [ "$report" = "$expected" ] || fail "the installed program reported '$report', not '$expected'"
+  [ "$status" = 0 ] || fail "an exact check ended with status $status"
+  echo "PASS ($("$work/bin/kwin_wayland" --version 2>/dev/null), scale $scale: $report)"
   ;;
 two-outputs)
   require_tools kscreen-doctor

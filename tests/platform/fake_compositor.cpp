@@ -6,6 +6,7 @@
 #include "xdg-shell-server-protocol.h"
 
 #include <wayland-server.h>
+#include <xkbcommon/xkbcommon.h>
 
 #include <sys/eventfd.h>
 #include <sys/mman.h>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <list>
@@ -762,3 +764,19 @@ void FakeCompositor::HoldFrames(bool hold)
 }
 
 int FakeCompositor::roundTrips() const { return state_->syncs; }
+
+std::string SystemKeymap()
+{
+    std::string text;
+    xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    xkb_keymap* keymap = context != nullptr ? xkb_keymap_new_from_names(context, nullptr, XKB_KEYMAP_COMPILE_NO_FLAGS)
+                                            : nullptr;
+    if (keymap != nullptr) {
+        char* string = xkb_keymap_get_as_string(keymap, XKB_KEYMAP_FORMAT_TEXT_V1);
+        if (string != nullptr) text = string;
+        std::free(string);
+        xkb_keymap_unref(keymap);
+    }
+    if (context != nullptr) xkb_context_unref(context);
+    return text;
+}

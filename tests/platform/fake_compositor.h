@@ -77,3 +77,7 @@ private:
     struct State;
     std::unique_ptr<State> state_;
 };
+
+// The system's default keyboard map, as text, as a compositor sends it; empty
+// where xkbcommon has none.
+std::string SystemKeymap();

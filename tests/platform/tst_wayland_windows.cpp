@@ -4,8 +4,10 @@
 // while another compositor serves WAYLAND_DISPLAY. Full screen shows the
 // given compositor's pixels: its output's mode, at the scale of the moment,
 // a new scale on the same monitor included, and news of the outputs that
-// comes just before a key reaches the windows.
+// comes just before a key reaches the windows. At a whole scale Qt's own
+// pixels are the panel's.
 #include "app/full_screen_wnd.h"
+#include "app/quelvarin_view.h"
 #include "app/platform/device_pixel_layer.h"
 #include "app/platform/kept_wayland.h"
 #include "app/platform/window_system.h"
@@ -24,7 +26,6 @@
 #include <thread>
 
 #include <unistd.h>
-#include <xkbcommon/xkbcommon.h>
 
 namespace {
 
@@ -32,25 +33,10 @@ namespace {
 // mutter names as 180/120 and as a whole-number scale of 2.
 const FakeCompositor::Output kAt100{"given-1", 2000, 1250, 2000, 1250, 0, 1, 120};
 const FakeCompositor::Output kAt150{"given-1", 2000, 1250, 1336, 835, 0, 2, 180};
+// And at 200 %, a whole scale.
+const FakeCompositor::Output kAt200{"given-1", 2000, 1250, 1000, 625, 0, 2, 240};
 // The other compositor's only output.
 const FakeCompositor::Output kOther{"other-1", 1024, 768, 1024, 768, 0, 1, 0};
-
-// The system's default keyboard map, as text, as a compositor sends it.
-std::string DefaultKeymap()
-{
-    std::string text;
-    xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-    xkb_keymap* keymap = context != nullptr ? xkb_keymap_new_from_names(context, nullptr, XKB_KEYMAP_COMPILE_NO_FLAGS)
-                                            : nullptr;
-    if (keymap != nullptr) {
-        char* string = xkb_keymap_get_as_string(keymap, XKB_KEYMAP_FORMAT_TEXT_V1);
-        if (string != nullptr) text = string;
-        std::free(string);
-        xkb_keymap_unref(keymap);
-    }
-    if (context != nullptr) xkb_context_unref(context);
-    return text;
-}
 
 FakeCompositor* given = nullptr;
 FakeCompositor* other = nullptr;
@@ -76,6 +62,7 @@ private slots:
     void cleanup();
     void fullScreenShowsTheGivenCompositorsOutput();
     void aNewScaleOnTheSameMonitorBringsTheLayer();
+    void atAWholeScaleQtsOwnPixelsAreThePanels();
     void newsOfTheOutputsJustBeforeAKeyReachesTheWindows();
 
 private:
@@ -129,6 +116,29 @@ void TestWaylandWindows::aNewScaleOnTheSameMonitorBringsTheLayer()
     QTRY_COMPARE(window_->buffer().size(), QSize(2000, 1250));
 }
 
+// At 200 % the window system's own pixel ratio is 2, and Qt draws the
+// windows at the panel's pixels: the view and full screen take buffers of
+// twice their logical size, and no layer.
+void TestWaylandWindows::atAWholeScaleQtsOwnPixelsAreThePanels()
+{
+    given->ChangeOutput(kAt200);
+    QTRY_COMPARE(QGuiApplication::primaryScreen()->geometry().size(), QSize(1000, 625));
+    window_ = app::CFullScreenWnd::Open(QGuiApplication::primaryScreen());
+    QVERIFY(QTest::qWaitForWindowExposed(window_));
+    QTRY_COMPARE(window_->buffer().size(), QSize(2000, 1250));
+    QCOMPARE(window_->devicePixelRatio(), 2.0);
+    QVERIFY(window_->layer() == nullptr);
+    window_->close();
+    QTRY_VERIFY(window_.isNull());
+
+    app::CQuelvarinView view;
+    view.resize(320, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTRY_COMPARE(view.buffer().size(), QSize(640, 400));
+    QVERIFY(view.layer() == nullptr);
+}
+
 void TestWaylandWindows::newsOfTheOutputsJustBeforeAKeyReachesTheWindows()
 {
     given->ChangeOutput(kAt150);
@@ -156,7 +166,7 @@ int main(int argc, char** argv)
     setenv("XDG_RUNTIME_DIR", folder, 1);
     int status = 1;
     {
-        const std::string keymap = DefaultKeymap();
+        const std::string keymap = SystemKeymap();
         if (keymap.empty()) return 1;
         FakeCompositor givenCompositor("given-0", keymap, {kAt150});
         FakeCompositor otherCompositor("wayland-0", keymap, {kOther});
