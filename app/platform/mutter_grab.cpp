@@ -30,11 +30,11 @@ constexpr int kFrameMilliseconds = 10000;
 
 // One screen cast of one monitor, until its first frame. It deletes itself
 // once it has called `done`.
-class Cast : public QObject {
+class Cast : public PendingGrab {
     Q_OBJECT
 
 public:
-    explicit Cast(std::function<void(ScreenGrab)> done) : done_(std::move(done)) {}
+    explicit Cast(std::function<void(ScreenGrab)> done) : PendingGrab(std::move(done)) {}
 
     void Start(const QString& connector)
     {
@@ -72,7 +72,7 @@ public:
 private slots:
     void StreamAdded(uint node)
     {
-        if (finished_ || frame_ != nullptr) return;
+        if (finished() || frame_ != nullptr) return;
         frame_ = PipeWireFrame::Read(node, kFrameMilliseconds, [this](gdi::Image picture, std::string why) {
             if (picture.width() == 0) return Fail("mutter's screen cast gave no picture: " + why);
             Finish({ScreenGrab::Status::Grabbed, std::move(picture), {}});
@@ -80,40 +80,8 @@ private slots:
     }
 
 private:
-    void Fail(std::string why) { Finish({ScreenGrab::Status::Failed, {}, std::move(why)}); }
-
-    void Finish(ScreenGrab grab)
-    {
-        if (finished_) return;
-        finished_ = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this, grab = std::move(grab)]() mutable {
-                done_(std::move(grab));
-                deleteLater();
-            },
-            Qt::QueuedConnection);
-    }
-
-    std::function<void(ScreenGrab)> done_;
     QString session_;
     std::unique_ptr<PipeWireFrame> frame_;
-    bool finished_ = false;
-};
-
-class MutterRoute : public GrabRoute {
-public:
-    explicit MutterRoute(QString connector) : connector_(std::move(connector)) {}
-
-    std::string Desktop() const override { return "mutter"; }
-
-    // The cast is the monitor, and the check's full-screen window covers it.
-    QPoint WindowOrigin(const QRect&) const override { return {0, 0}; }
-
-    void Grab(std::function<void(ScreenGrab)> done) override { (new Cast(std::move(done)))->Start(connector_); }
-
-private:
-    QString connector_;
 };
 
 }  // namespace
@@ -137,7 +105,9 @@ std::unique_ptr<GrabRoute> MutterGrabRoute(QScreen& screen, std::string& why)
         why = "the monitor has no name to give mutter";
         return nullptr;
     }
-    return std::make_unique<MutterRoute>(screen.name());
+    return std::make_unique<WholeMonitorRoute>("mutter", [connector = screen.name()](std::function<void(ScreenGrab)> done) {
+        (new Cast(std::move(done)))->Start(connector);
+    });
 }
 
 }  // namespace app

@@ -8,6 +8,20 @@
 
 namespace app {
 
+void PendingGrab::Finish(ScreenGrab grab)
+{
+    if (finished_) return;
+    finished_ = true;
+    // `done` may end the check, which owns nothing of this.
+    QMetaObject::invokeMethod(
+        this,
+        [this, grab = std::move(grab)]() mutable {
+            done_(std::move(grab));
+            deleteLater();
+        },
+        Qt::QueuedConnection);
+}
+
 MonitorMode ModeOfMonitor(QScreen& screen)
 {
     if (const KeptWayland* kept = KeptWayland::Get()) {

@@ -8,6 +8,7 @@
 
 #include "gdi/pixel_buffer.h"
 
+#include <QObject>
 #include <QRect>
 
 #include <functional>
@@ -40,6 +41,39 @@ public:
     // Grabs the monitor; `done` is called once, from the event loop or
     // before Grab returns.
     virtual void Grab(std::function<void(ScreenGrab)> done) = 0;
+};
+
+// A route whose grab is the whole monitor, which the check's full-screen
+// window covers: a compositor's screenshot or screen cast of one output.
+class WholeMonitorRoute : public GrabRoute {
+public:
+    using Start = std::function<void(std::function<void(ScreenGrab)> done)>;
+    WholeMonitorRoute(std::string desktop, Start start) : desktop_(std::move(desktop)), start_(std::move(start)) {}
+
+    std::string Desktop() const override { return desktop_; }
+    QPoint WindowOrigin(const QRect&) const override { return {0, 0}; }
+    void Grab(std::function<void(ScreenGrab)> done) override { start_(std::move(done)); }
+
+private:
+    std::string desktop_;
+    Start start_;
+};
+
+// A grab under way that answers later: it calls `done` once, from the event
+// loop, and then deletes itself.
+class PendingGrab : public QObject {
+public:
+    explicit PendingGrab(std::function<void(ScreenGrab)> done) : done_(std::move(done)) {}
+
+protected:
+    void Fail(std::string why) { Finish({ScreenGrab::Status::Failed, {}, std::move(why)}); }
+    void Refuse(std::string why) { Finish({ScreenGrab::Status::Refused, {}, std::move(why)}); }
+    void Finish(ScreenGrab grab);
+    bool finished() const { return finished_; }
+
+private:
+    std::function<void(ScreenGrab)> done_;
+    bool finished_ = false;
 };
 
 // The monitor's mode in device pixels and the desktop's scale for it, as

@@ -98,6 +98,24 @@ stop_started() {
   done
 }
 
+# Runs `$1 --check` in $work/run (with `app_env`) until its report is in
+# $work/out, 30 s at most, and then ends it with SIGTERM, as a session would;
+# sets `status`.
+check_then_end() {
+  (cd "$work/run" && exec env "${app_env[@]}" "$1" --check) >"$work/out" 2>"$work/stderr" &
+  app_pid=$!
+  for _ in $(seq 300); do
+    [ -s "$work/out" ] && break
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  sleep 0.2
+  kill -TERM "$app_pid" 2>/dev/null || true
+  status=0
+  wait "$app_pid" || status=$?
+  app_pid=""
+}
+
 # Waits up to 10 s (or $1 tenths of a second) for the program to end; sets
 # `status` to its exit status.
 wait_exit() {

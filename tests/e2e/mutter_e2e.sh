@@ -106,17 +106,7 @@ check_case() {
   outside=$(cut -d' ' -f1 "$work/where")
   kill "$app_pid"
   wait "$app_pid" 2>/dev/null || true
-  (cd "$work/run" && exec env "${app_env[@]}" "$quelvarin" --check) >"$work/out" 2>"$work/stderr" &
-  app_pid=$!
-  for _ in $(seq 300); do
-    [ -s "$work/out" ] && break
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  sleep 0.2
-  kill -TERM "$app_pid" 2>/dev/null || true
-  status=0
-  wait "$app_pid" || status=$?
+  check_then_end "$quelvarin"
   line=$(head -n 1 "$work/out")
   echo "quelvarin --check: $(cat "$work/out")"
   if [ "$outside" = 0 ]; then
