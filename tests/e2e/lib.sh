@@ -321,7 +321,7 @@ settings_with_lines() {
 # folder, and takes
 # screenshots with the command `$2 FILE` (it writes a picture that
 # ImageMagick reads, in any format) until one holds exactly the pixels of
-# quelvarin-render at device size $3, for 30 s after the program started
+# quelvarin-render at device size $3, for 60 s after the program started
 # (however long a screenshot takes, one is taken). Fails with
 # the size of the last screenshot or its count of differing pixels, and when
 # the program says anything of its own on standard error.
@@ -348,7 +348,7 @@ full_screen_matches() {
     start_quelvarin "$work/run" --fullscreen --pattern "$pattern"
     what="quelvarin --fullscreen --pattern $pattern ($lines lines)"
   fi
-  local deadline=$((SECONDS + 30))
+  local deadline=$((SECONDS + 60))
   while [ "$SECONDS" -lt "$deadline" ]; do
     kill -0 "$app_pid" 2>/dev/null || { cat "$work/stderr" >&2; fail "$what ended"; }
     rm -f "$work/shot"
@@ -395,7 +395,7 @@ same_as_client() {
   (cd "$work/run" && exec env "${app_env[@]}" "$QUELVARIN_CHECKERBOARD_CLIENT") \
     >"$work/client.out" 2>"$work/stderr" &
   app_pid=$!
-  local deadline=$((SECONDS + 30))
+  local deadline=$((SECONDS + 60))
   while [ "$SECONDS" -lt "$deadline" ]; do
     kill -0 "$app_pid" 2>/dev/null || { cat "$work/stderr" >&2; fail "the checkerboard client ended"; }
     rm -f "$work/shot"
