@@ -171,8 +171,10 @@ void TestPixels::viewDrawsAnewOnAnotherMonitor_data()
 
     QTest::newRow("to scale 200 %") << "h768" << "dpr2" << QSize(640, 400);
     QTest::newRow("to scale 100 %") << "dpr2" << "h600" << QSize(320, 200);
-    QTest::newRow("to scale 200 % by DPI") << "h768" << "dpi192" << QSize(640, 400);
-    QTest::newRow("from scale 200 % by DPI to 100 %") << "dpi192" << "h600" << QSize(320, 200);
+    // Between scales of Qt's own a window keeps its logical size (Qt 6.4) or
+    // its size in device pixels (Qt 6.8): no size here, the one it has there.
+    QTest::newRow("to scale 200 % by DPI") << "h768" << "dpi192" << QSize();
+    QTest::newRow("from scale 200 % by DPI to 100 %") << "dpi192" << "h600" << QSize();
     QTest::newRow("same scale, another size") << "h768" << "h480" << QSize(320, 200);
 }
 
@@ -195,6 +197,13 @@ void TestPixels::viewDrawsAnewOnAnotherMonitor()
     view.move(target->geometry().topLeft() + QPoint(10, 10));
     QTRY_COMPARE(view.screen(), target);
     QUELVARIN_SKIP_WHERE_QT_DRAWS_NOT_AT_THE_SCREENS_RATIO(view);
+    if (device.isEmpty()) {
+        // The view's size there in logical pixels is Qt's to choose; its
+        // size in device pixels is that at the monitor's scale.
+        const qreal ratio = target->devicePixelRatio();
+        QTRY_COMPARE(view.buffer().size(), QSize(qRound(view.width() * ratio), qRound(view.height() * ratio)));
+        device = view.buffer().size();
+    }
     QTRY_COMPARE(view.buffer().size(), device);
     const QSize screen = ScreenDeviceSize(*target);
     CanvasBuffer expected;

@@ -126,17 +126,21 @@ StartOptions OptionsOf(QStringList arguments)
     return line.options;
 }
 
-// Empty when `window` shows the current pattern stretched over its own size
-// in device pixels, pixel for pixel; else what differs.
+// Empty when `window` shows the current pattern stretched over its screen's
+// size in device pixels, pixel for pixel; else what differs.
 QString DiffersFromPattern(const CFullScreenWnd& window)
 {
-    const QSize device = ScreenDeviceSize(*window.screen());
+    const QSize screen = ScreenDeviceSize(*window.screen());
+    // Where Qt draws no window at its screen's ratio (a screen's own ratio
+    // on the offscreen platform, Qt 6.6 and later), the pixels it gives the
+    // window.
+    const QSize device = testing_support::DrawnAtItsScreensRatio(window) ? screen : DeviceSize(window);
     const CanvasBuffer& shown = window.buffer();
     if (shown.size() != device)
         return QStringLiteral("%1: %2x%3 pixels, not %4x%5").arg(window.screen()->name())
             .arg(shown.size().width()).arg(shown.size().height()).arg(device.width()).arg(device.height());
     CanvasBuffer expected;
-    expected.Render(device, render::CanvasFit::Stretch, 0xFF000000u, {device.width(), device.height(), 0});
+    expected.Render(device, render::CanvasFit::Stretch, 0xFF000000u, {screen.width(), screen.height(), 0});
     for (int y = 0; y < device.height(); ++y) {
         if (memcmp(shown.pixels() + static_cast<qsizetype>(y) * shown.stride(),
                    expected.pixels() + static_cast<qsizetype>(y) * expected.stride(),

@@ -116,7 +116,9 @@ shoot_output() {
     "$here/kwin_screenshot.py" "$1" "$2"
     return
   fi
-  xdotool search --onlyvisible --name 'KDE Wayland Compositor' >/dev/null 2>&1 || return 1
+  # KWin 6 names its window in _NET_WM_NAME alone, which xdotool's search
+  # by name does not read; xwininfo does.
+  xwininfo -root -children 2>/dev/null | grep -q '"KDE Wayland Compositor' || return 1
   import -window root -depth 8 "rgb:$2" || return 1
   xdotool getdisplaygeometry | tr ' ' x
 }
@@ -257,7 +259,7 @@ one | windowed)
   height=${logical#*x}
   device="$(awk -v w="$width" -v s="$scale" 'BEGIN { printf "%d", w * s + 0.5 }')x$(awk -v h="$height" -v s="$scale" 'BEGIN { printf "%d", h * s + 0.5 }')"
   if [ "$mode" = windowed ]; then
-    require_tools Xvfb xdotool import
+    require_tools Xvfb xwininfo xdotool import
     backend=x11
     start_xvfb "$device"
   fi
