@@ -4,7 +4,6 @@
 #include "check/result_picture.h"
 
 #include <QImage>
-#include <QMetaObject>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -16,17 +15,7 @@ namespace app {
 CheckWnd* CheckWnd::Open(QScreen* screen, const std::optional<render::ExtraView>& extra)
 {
     auto* window = new CheckWnd(screen, extra);
-    window->show();
-    window->raise();
-    window->activateWindow();
-    // With no window manager nobody hands a new window the keyboard: it
-    // takes it once it is on the screen.
-    QMetaObject::invokeMethod(
-        window,
-        [window] {
-            if (window->isVisible()) window->activateWindow();
-        },
-        Qt::QueuedConnection);
+    window->ShowAlone();
     return window;
 }
 

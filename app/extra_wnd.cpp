@@ -2,24 +2,12 @@
 
 #include "render/extra_keys.h"
 
-#include <QMetaObject>
-
 namespace app {
 
 ExtraWnd* ExtraWnd::Open(QScreen* screen, const render::ExtraView& view)
 {
     auto* window = new ExtraWnd(screen, view);
-    window->show();
-    window->raise();
-    window->activateWindow();
-    // With no window manager nobody hands a new window the keyboard: it
-    // takes it once it is on the screen.
-    QMetaObject::invokeMethod(
-        window,
-        [window] {
-            if (window->isVisible()) window->activateWindow();
-        },
-        Qt::QueuedConnection);
+    window->ShowAlone();
     return window;
 }
 

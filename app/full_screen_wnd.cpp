@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QMetaObject>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPixmap>
@@ -25,6 +26,19 @@ CFullScreenWnd* CFullScreenWnd::Open(QScreen* screen)
     window->raise();
     window->activateWindow();
     return window;
+}
+
+void CFullScreenWnd::ShowAlone()
+{
+    show();
+    raise();
+    activateWindow();
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (isVisible()) activateWindow();
+        },
+        Qt::QueuedConnection);
 }
 
 CFullScreenWnd::CFullScreenWnd(QScreen* screen)

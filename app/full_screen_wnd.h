@@ -43,6 +43,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
     explicit CFullScreenWnd(QScreen* screen);
+    // Shows the window top-most and active where it is the program's only
+    // window (an extra, the check): with no window manager nobody hands a
+    // new window the keyboard, so it takes it once it is on the screen.
+    void ShowAlone();
     CanvasBuffer& canvas() { return buffer_; }
     // Closes the window once the current event has been handled.
     void PostClose();

@@ -37,14 +37,19 @@ bool RowHolds(const Pixels& drawn, const Pixels& grab, const Covered& c, int lef
 }
 
 // Whether every column (or row) that differs holds its neighbour of the
-// drawn picture instead; sets `from` to the first of them.
+// drawn picture instead; sets `from` to the first of them. The last one,
+// after such a shift, may hold neither: the picture has moved off it, and
+// the desktop shows what lies behind.
 template <class Holds>
 bool ShiftedByOne(int first, int end, Holds holds, int& from)
 {
     bool shifted = false;
     for (int i = first; i < end; ++i) {
         if (holds(i, 0)) continue;
-        if (!holds(i, -1) && !holds(i, 1)) return false;
+        if (!holds(i, -1) && !holds(i, 1)) {
+            if (shifted && i == end - 1) continue;
+            return false;
+        }
         if (!shifted) from = i;
         shifted = true;
     }

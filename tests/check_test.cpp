@@ -83,6 +83,22 @@ TEST(CheckComparison, AShiftedColumnIsFoundWithTheColumnItStartsAt)
     EXPECT_EQ(Compare(View(drawn), View(dropped)).from, 3);
 }
 
+TEST(CheckComparison, AShiftedColumnLeavesTheLastColumnToTheDesktop)
+{
+    // As mutter 43 shows a full-screen picture at GNOME's 175 % on 1920 x
+    // 1080: from the middle on a column to the right, and the monitor's last
+    // column, which the picture no longer covers, black.
+    const gdi::Image drawn = Checkerboard(12, 6);
+    const gdi::Image shifted = Picture(12, 6, [&drawn](int x, int y) {
+        if (x == 11) return 0xFF000000u;
+        return drawn.data()[y * 12 + (x >= 6 ? x - 1 : x)];
+    });
+    const check::Comparison result = Compare(View(drawn), View(shifted));
+    EXPECT_EQ(result.kind, Difference::ShiftedColumn);
+    EXPECT_EQ(result.from, 6);
+    EXPECT_EQ(result.differing, 5 * 6 + 3);
+}
+
 TEST(CheckComparison, AShiftedRowIsFound)
 {
     const gdi::Image drawn = Picture(6, 12, Distinct);

@@ -52,9 +52,9 @@ bool ThirtyTwoBitFormat(int format)
 // One CaptureScreen: the call, then the pixels read from the pipe as KWin
 // writes them, without blocking the event loop. It deletes itself once it
 // has called `done`.
-class Capture : public QObject {
+class Capture : public PendingGrab {
 public:
-    Capture(const QString& output, std::function<void(ScreenGrab)> done) : done_(std::move(done))
+    Capture(const QString& output, std::function<void(ScreenGrab)> done) : PendingGrab(std::move(done))
     {
         int ends[2];
         if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -124,7 +124,10 @@ private:
 
     void Read()
     {
-        if (finished_) return;
+        if (finished()) {
+            notifier_->setEnabled(false);
+            return;
+        }
         const std::size_t wanted = static_cast<std::size_t>(stride_) * height_;
         char chunk[1 << 16];
         while (bytes_.size() < wanted) {
@@ -153,46 +156,10 @@ private:
         Finish(std::move(grab));
     }
 
-    void Fail(std::string why) { Finish({ScreenGrab::Status::Failed, {}, std::move(why)}); }
-    void Refuse(std::string why) { Finish({ScreenGrab::Status::Refused, {}, std::move(why)}); }
-
-    void Finish(ScreenGrab grab)
-    {
-        if (finished_) return;
-        finished_ = true;
-        if (notifier_ != nullptr) notifier_->setEnabled(false);
-        // `done` may end the check, which owns nothing of this; it runs
-        // from the event loop all the same, as a route promises.
-        QMetaObject::invokeMethod(
-            this,
-            [this, grab = std::move(grab)]() mutable {
-                done_(std::move(grab));
-                deleteLater();
-            },
-            Qt::QueuedConnection);
-    }
-
-    std::function<void(ScreenGrab)> done_;
     int readEnd_ = -1;
     QSocketNotifier* notifier_ = nullptr;
     int width_ = 0, height_ = 0, stride_ = 0;
     std::vector<char> bytes_;
-    bool finished_ = false;
-};
-
-class KWinRoute : public GrabRoute {
-public:
-    explicit KWinRoute(QString output) : output_(std::move(output)) {}
-
-    std::string Desktop() const override { return "KWin"; }
-
-    // The grab is the monitor, and the check's full-screen window covers it.
-    QPoint WindowOrigin(const QRect&) const override { return {0, 0}; }
-
-    void Grab(std::function<void(ScreenGrab)> done) override { new Capture(output_, std::move(done)); }
-
-private:
-    QString output_;
 };
 
 }  // namespace
@@ -225,7 +192,8 @@ std::unique_ptr<GrabRoute> KWinGrabRoute(QScreen& screen, std::string& why)
         why = "the monitor has no name to give KWin";
         return nullptr;
     }
-    return std::make_unique<KWinRoute>(screen.name());
+    return std::make_unique<WholeMonitorRoute>(
+        "KWin", [output = screen.name()](std::function<void(ScreenGrab)> done) { new Capture(output, std::move(done)); });
 }
 
 }  // namespace app

@@ -8,6 +8,20 @@
 
 namespace app {
 
+void PendingGrab::Finish(ScreenGrab grab)
+{
+    if (finished_) return;
+    finished_ = true;
+    // `done` may end the check, which owns nothing of this.
+    QMetaObject::invokeMethod(
+        this,
+        [this, grab = std::move(grab)]() mutable {
+            done_(std::move(grab));
+            deleteLater();
+        },
+        Qt::QueuedConnection);
+}
+
 MonitorMode ModeOfMonitor(QScreen& screen)
 {
     if (const KeptWayland* kept = KeptWayland::Get()) {
@@ -30,6 +44,7 @@ std::unique_ptr<GrabRoute> FindGrabRoute(QScreen& screen, std::string& tried)
     const Route routes[] = {
         {"X11's root window", X11GrabRoute},
         {"KWin's org.kde.KWin.ScreenShot2", KWinGrabRoute},
+        {"mutter's org.gnome.Mutter.ScreenCast", MutterGrabRoute},
     };
     tried.clear();
     for (const Route& route : routes) {

@@ -33,19 +33,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 . "$here/lib.sh"
 
-# Waits up to 30 s (or $1 tenths of a second) for the program to end; sets
-# `status`.
-wait_check_exit() {
-  for _ in $(seq "${1:-300}"); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$app_pid" 2>/dev/null && fail "quelvarin --check did not end"
-  status=0
-  wait "$app_pid" || status=$?
-  app_pid=""
-}
-
 # Waits up to 30 s until the program has written $1 lines of its report to
 # $work/out.
 wait_report() {
@@ -111,7 +98,7 @@ x11)
     fail "the result covers the checkerboard's corner"
   window=$(xdotool search --onlyvisible --class '^quelvarin$' | head -1)
   keys_to "$window" Escape
-  wait_check_exit
+  wait_exit 300
   [ "$status" = 0 ] || fail "an exact check ended with status $status"
 
   # A pattern, with the grab saved; a click closes the result.
@@ -131,7 +118,7 @@ x11)
     fail "no picture of the differences beside the grab"
   sleep 0.5
   xdotool mousemove 10 10 click 1
-  wait_check_exit
+  wait_exit 300
   [ "$status" = 0 ] || fail "an exact check of a pattern ended with status $status"
 
   # Nothing stored: settings.dat as it was, and no other file.
@@ -155,7 +142,7 @@ x11-monitors)
   # A key in whichever of the two has the keyboard closes both.
   sleep 0.5
   keys_to "$(focused_window)" space
-  wait_check_exit
+  wait_exit 300
   [ "$status" = 0 ] || fail "an exact check of both monitors ended with status $status"
   [ -z "$(ls -A "$work/run")" ] || fail "the check left files: $(ls -A "$work/run")"
   echo "PASS (X11, two monitors)"
@@ -188,7 +175,7 @@ weston)
   sleep 0.5
   kill -0 "$app_pid" 2>/dev/null || fail "the result did not stay on the screen"
   kill -TERM "$app_pid"
-  wait_check_exit
+  wait_exit 300
   [ "$status" = 4 ] || fail "a check that could not be made ended with status $status"
   [ -z "$(ls -A "$work/run")" ] || fail "the check left files: $(ls -A "$work/run")"
   echo "PASS (Weston: no way to grab)"
@@ -224,7 +211,7 @@ signals | never-settles)
       kill -0 "$app_pid" 2>/dev/null || { cat "$work/out" "$work/stderr" >&2; fail "the check ended before SIG$signal"; }
       [ ! -s "$work/out" ] || fail "a result before the picture settled: $(cat "$work/out")"
       kill -"$signal" "$app_pid"
-      wait_check_exit 100
+      wait_exit 100
       [ "$status" = 4 ] || fail "SIG$signal ended the check with status $status, not 4"
       expect_line 1 "test-1: the check could not be made: the program was ended before the result"
       [ "$(wc -l <"$work/out")" = 1 ] || fail "more than one line after SIG$signal: $(cat "$work/out")"
@@ -240,7 +227,7 @@ signals | never-settles)
     expect_line 1 "test-1: the check could not be made: the picture never settled on the screen within 15 s"
     [ "$(wc -l <"$work/out")" = 1 ] || fail "more than one line: $(cat "$work/out")"
     kill -TERM "$app_pid"
-    wait_check_exit 100
+    wait_exit 100
     [ "$status" = 4 ] || fail "a picture that never settled ended the check with status $status, not 4"
     expect_bytes "$work/run/settings.dat" "$work/settings.before"
     echo "PASS (a picture that never settles)"

@@ -390,11 +390,22 @@ row read-only-directory 'grid_settings >settings.dat && chmod 555 .' \
 # are not followed, neither to read nor to save: a first run, one line that
 # says why, and nothing written anywhere.
 if [ ${#unprivileged[@]} -gt 0 ]; then
-  # In the current folder, open to all: settings.dat links to root's file.
-  row planted-settings-link \
-    'make_victim && chmod 777 . && plant ln -s "$PWD/victim/settings.dat" settings.dat' \
-    'welcome main' 0 'quelvarin: the settings are neither read nor saved: settings.dat is a symbolic link that another user made in a folder others may write to; it is not followed' \
-    'victim_kept && test "$(readlink settings.dat)" = "$PWD/victim/settings.dat" && only settings.dat victim'
+  # Another user's settings.dat in the current folder, linking to root's
+  # file, in a folder that PREPARE (the second argument) lays out.
+  planted_link_row() {
+    row "$1" "make_victim && $2 && plant ln -s \"\$PWD/victim/settings.dat\" settings.dat" \
+      'welcome main' 0 'quelvarin: the settings are neither read nor saved: settings.dat is a symbolic link that another user made in a folder others may write to; it is not followed' \
+      'victim_kept && test "$(readlink settings.dat)" = "$PWD/victim/settings.dat" && only settings.dat victim'
+  }
+  # The same with --user-settings: a quelvarin/ folder of root's, which
+  # PREPARE opens to the other user, and that user's link in it.
+  planted_user_settings_row() {
+    row "$1" "make_victim && mkdir -p config/quelvarin && $2 && plant ln -s \"\$PWD/victim/settings.dat\" config/quelvarin/settings.dat && args=(--user-settings) && app_env+=(XDG_CONFIG_HOME=\"\$PWD/config\")" \
+      'welcome main' 0 "quelvarin: the settings are neither read nor saved: the folder $work/rows/$1/config/quelvarin may be written by other users; it is not used" \
+      'victim_kept && test -L config/quelvarin/settings.dat && test "$(ls -A config/quelvarin)" = settings.dat && only config victim'
+  }
+  # The current folder open to all.
+  planted_link_row planted-settings-link 'chmod 777 .'
   # --user-settings in a folder open to all: quelvarin/ links to root's folder.
   row planted-user-settings-folder-link \
     'make_victim && mkdir -m 777 shared && plant ln -s "$PWD/victim" shared/quelvarin && args=(--user-settings) && app_env+=(XDG_CONFIG_HOME="$PWD/shared")' \
@@ -411,37 +422,17 @@ if [ ${#unprivileged[@]} -gt 0 ]; then
     'mkdir -p -m 777 config/quelvarin && grid_settings >config/quelvarin/settings.dat && args=(--user-settings) && app_env+=(XDG_CONFIG_HOME="$PWD/config")' \
     'welcome main' 0 "quelvarin: the settings are neither read nor saved: the folder $work/rows/user-settings-folder-others-may-write/config/quelvarin may be written by other users; it is not used" \
     'holds config/quelvarin/settings.dat grid_settings && test "$(ls -A config/quelvarin)" = settings.dat && only config'
-  # A current folder of root's that its group may write to, the group
-  # holding another user, who links settings.dat to root's file.
-  row planted-link-in-group-folder \
-    'make_victim && shared_group_folder && plant ln -s "$PWD/victim/settings.dat" settings.dat' \
-    'welcome main' 0 'quelvarin: the settings are neither read nor saved: settings.dat is a symbolic link that another user made in a folder others may write to; it is not followed' \
-    'victim_kept && test "$(readlink settings.dat)" = "$PWD/victim/settings.dat" && only settings.dat victim'
-  # --user-settings with a quelvarin/ folder of root's that such a group may
-  # write to, and the other user's link in it.
-  row planted-link-in-group-user-settings-folder \
-    'make_victim && mkdir -p config/quelvarin && shared_group_folder config/quelvarin && plant ln -s "$PWD/victim/settings.dat" config/quelvarin/settings.dat && args=(--user-settings) && app_env+=(XDG_CONFIG_HOME="$PWD/config")' \
-    'welcome main' 0 "quelvarin: the settings are neither read nor saved: the folder $work/rows/planted-link-in-group-user-settings-folder/config/quelvarin may be written by other users; it is not used" \
-    'victim_kept && test -L config/quelvarin/settings.dat && test "$(ls -A config/quelvarin)" = settings.dat && only config victim'
-  # The current folder, root's own at 0755, shared with the other user
-  # through its access control list; that user links settings.dat to
-  # root's file.
-  row planted-link-in-acl-shared-folder \
-    'make_victim && chmod 755 . && setfacl -m u:nobody:rwx . && plant ln -s "$PWD/victim/settings.dat" settings.dat' \
-    'welcome main' 0 'quelvarin: the settings are neither read nor saved: settings.dat is a symbolic link that another user made in a folder others may write to; it is not followed' \
-    'victim_kept && test "$(readlink settings.dat)" = "$PWD/victim/settings.dat" && only settings.dat victim'
-  # --user-settings with a quelvarin/ folder of root's whose access control
-  # list lets the other user's group write, and that user's link in it.
-  row planted-link-in-acl-shared-user-settings-folder \
-    'make_victim && mkdir -p config/quelvarin && setfacl -m g:nogroup:rwx config/quelvarin && plant ln -s "$PWD/victim/settings.dat" config/quelvarin/settings.dat && args=(--user-settings) && app_env+=(XDG_CONFIG_HOME="$PWD/config")' \
-    'welcome main' 0 "quelvarin: the settings are neither read nor saved: the folder $work/rows/planted-link-in-acl-shared-user-settings-folder/config/quelvarin may be written by other users; it is not used" \
-    'victim_kept && test -L config/quelvarin/settings.dat && test "$(ls -A config/quelvarin)" = settings.dat && only config victim'
+  # A folder of root's that its group may write to, the group holding
+  # another user.
+  planted_link_row planted-link-in-group-folder shared_group_folder
+  planted_user_settings_row planted-link-in-group-user-settings-folder 'shared_group_folder config/quelvarin'
+  # A folder of root's, 0755, whose access control list lets the other user,
+  # or the other user's group, write to it.
+  planted_link_row planted-link-in-acl-shared-folder 'chmod 755 . && setfacl -m u:nobody:rwx .'
+  planted_user_settings_row planted-link-in-acl-shared-user-settings-folder 'setfacl -m g:nogroup:rwx config/quelvarin'
   # The current folder is the other user's own, 0755: only that user may
-  # write to it, and that user links settings.dat to root's file.
-  row planted-link-in-another-users-folder \
-    'make_victim && chown nobody:nogroup . && chmod 755 . && plant ln -s "$PWD/victim/settings.dat" settings.dat' \
-    'welcome main' 0 'quelvarin: the settings are neither read nor saved: settings.dat is a symbolic link that another user made in a folder others may write to; it is not followed' \
-    'victim_kept && test "$(readlink settings.dat)" = "$PWD/victim/settings.dat" && only settings.dat victim'
+  # write to it.
+  planted_link_row planted-link-in-another-users-folder 'chown nobody:nogroup . && chmod 755 .'
   # A save killed at its last moment leaves its file under a hidden name;
   # the next save in the folder removes such names of the user's own, and
   # leaves another user's, and names that only look like them.

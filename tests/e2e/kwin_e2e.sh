@@ -298,20 +298,9 @@ check)
   run_check() {
     rm -rf "$work/run"
     mkdir "$work/run"
-    (cd "$work/run" && exec env "${app_env[@]}" "$1" --check) >"$work/out" 2>"$work/stderr" &
-    app_pid=$!
-    for _ in $(seq 300); do
-      [ -s "$work/out" ] && break
-      kill -0 "$app_pid" 2>/dev/null || break
-      sleep 0.1
-    done
+    check_then_end "$1"
     [ -s "$work/out" ] || { cat "$work/stderr" >&2; fail "$1 --check gave no report"; }
-    sleep 0.2
     report=$(cat "$work/out")
-    kill -TERM "$app_pid" 2>/dev/null || true
-    status=0
-    wait "$app_pid" || status=$?
-    app_pid=""
     [ -z "$(ls -A "$work/run")" ] || fail "the check left files: $(ls -A "$work/run")"
   }
   run_check "$quelvarin"

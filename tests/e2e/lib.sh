@@ -98,9 +98,28 @@ stop_started() {
   done
 }
 
-# Waits up to 10 s for the program to end; sets `status` to its exit status.
+# Runs `$1 --check` in $work/run (with `app_env`) until its report is in
+# $work/out, 30 s at most, and then ends it with SIGTERM, as a session would;
+# sets `status`.
+check_then_end() {
+  (cd "$work/run" && exec env "${app_env[@]}" "$1" --check) >"$work/out" 2>"$work/stderr" &
+  app_pid=$!
+  for _ in $(seq 300); do
+    [ -s "$work/out" ] && break
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  sleep 0.2
+  kill -TERM "$app_pid" 2>/dev/null || true
+  status=0
+  wait "$app_pid" || status=$?
+  app_pid=""
+}
+
+# Waits up to 10 s (or $1 tenths of a second) for the program to end; sets
+# `status` to its exit status.
 wait_exit() {
-  for _ in $(seq 100); do
+  for _ in $(seq "${1:-100}"); do
     kill -0 "$app_pid" 2>/dev/null || break
     sleep 0.1
   done
@@ -302,7 +321,7 @@ settings_with_lines() {
 # folder, and takes
 # screenshots with the command `$2 FILE` (it writes a picture that
 # ImageMagick reads, in any format) until one holds exactly the pixels of
-# quelvarin-render at device size $3, for 30 s after the program started
+# quelvarin-render at device size $3, for 60 s after the program started
 # (however long a screenshot takes, one is taken). Fails with
 # the size of the last screenshot or its count of differing pixels, and when
 # the program says anything of its own on standard error.
@@ -329,7 +348,7 @@ full_screen_matches() {
     start_quelvarin "$work/run" --fullscreen --pattern "$pattern"
     what="quelvarin --fullscreen --pattern $pattern ($lines lines)"
   fi
-  local deadline=$((SECONDS + 30))
+  local deadline=$((SECONDS + 60))
   while [ "$SECONDS" -lt "$deadline" ]; do
     kill -0 "$app_pid" 2>/dev/null || { cat "$work/stderr" >&2; fail "$what ended"; }
     rm -f "$work/shot"
@@ -376,7 +395,7 @@ same_as_client() {
   (cd "$work/run" && exec env "${app_env[@]}" "$QUELVARIN_CHECKERBOARD_CLIENT") \
     >"$work/client.out" 2>"$work/stderr" &
   app_pid=$!
-  local deadline=$((SECONDS + 30))
+  local deadline=$((SECONDS + 60))
   while [ "$SECONDS" -lt "$deadline" ]; do
     kill -0 "$app_pid" 2>/dev/null || { cat "$work/stderr" >&2; fail "the checkerboard client ended"; }
     rm -f "$work/shot"

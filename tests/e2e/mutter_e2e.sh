@@ -18,7 +18,12 @@
 # ($QUELVARIN_CHECKERBOARD_CLIENT), with no code of ours; `same-as-client`
 # compares `quelvarin --extra checkerboard` with that client's screen instead
 # of with quelvarin-render, for a panel where mutter shows no client's
-# buffer 1:1.
+# buffer 1:1. The CASE `check` runs `quelvarin --check` (the checkerboard,
+# grabbed through mutter's screen cast) and expects the count of differing
+# pixels that the test's own screenshot of `quelvarin --extra checkerboard`
+# gives against quelvarin-render: "exact, 0" where that is 0, "not exact"
+# with the same count elsewhere, and where the screenshot shows the picture
+# a column off from some column on, a second line that names that column.
 #
 # Everything runs in a D-Bus session of its own, with PipeWire and
 # WirePlumber on the same bus for mutter's screen casts (mutter_dbus.py sets
@@ -85,6 +90,48 @@ has_name org.gnome.Mutter.ScreenCast || { cat "$work/mutter.log" >&2; fail "mutt
 
 shoot() { "$here/mutter_dbus.py" screenshot "$1" >/dev/null; }
 
+# 1,234,567 for 1234567.
+thousands() { echo "$1" | sed ':a;s/\B[0-9]\{3\}\>/,&/;ta'; }
+
+# quelvarin --check against the test's own screenshot of the checkerboard.
+check_case() {
+  local outside line expected
+  rm -rf "$work/run"
+  mkdir "$work/run"
+  "$render" --size "$size" checkerboard "$work/expected.png"
+  start_quelvarin "$work/run" --extra checkerboard
+  sleep 2
+  shoot "$work/shot" || fail "no screenshot of the checkerboard"
+  "$here/where_differs.py" "$work/shot" "$work/expected.png" >"$work/where"
+  outside=$(cut -d' ' -f1 "$work/where")
+  kill "$app_pid"
+  wait "$app_pid" 2>/dev/null || true
+  check_then_end "$quelvarin"
+  line=$(head -n 1 "$work/out")
+  echo "quelvarin --check: $(cat "$work/out")"
+  if [ "$outside" = 0 ]; then
+    expected="exact, 0 of"
+    [ "$status" = 0 ] || fail "an exact check ended with status $status"
+  else
+    expected="not exact, $(thousands "$outside") of"
+    [ "$status" = 3 ] || fail "a check that is not exact ended with status $status"
+  fi
+  case $line in
+  *", mutter): $expected $(thousands $(( ${size%x*} * ${size#*x} ))) pixels differ") ;;
+  *) fail "the check says '$line', and the test's screenshot differs in $outside pixels" ;;
+  esac
+  # Where the test sees the picture a column off from some column on, the
+  # second line names that column.
+  local from
+  from=$(sed -n 's/.* moved one column [a-z]* from column \([0-9]*\)\..*/\1/p' "$work/where")
+  if [ -n "$from" ]; then
+    case $(sed -n 2p "$work/out") in
+    "A shifted column: from column $from on,"*) ;;
+    *) fail "the test sees a column shifted from $from on, and the check says '$(sed -n 2p "$work/out")'" ;;
+    esac
+  fi
+}
+
 app_env=(-u DISPLAY -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE WAYLAND_DISPLAY="$socket")
 done_cases=() failed=() at=""
 for item in "$@"; do
@@ -101,6 +148,8 @@ for item in "$@"; do
   # reported.
   if [ "$item" = same-as-client ]; then
     ( same_as_client shoot "$size" ) &
+  elif [ "$item" = check ]; then
+    ( check_case ) &
   else
     ( full_screen_matches "$item" shoot "$size" ) &
   fi
