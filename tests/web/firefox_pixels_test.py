@@ -23,7 +23,6 @@ Usage: firefox_pixels_test.py PAGE_DIR QUELVARIN_RENDER"""
 
 import math
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -59,14 +58,7 @@ def main():
     check = webpage.Checks()
     started = time.monotonic()
 
-    def compare(label, shot, expected):
-        diff = webpage.differing_pixels(shot, expected)
-        check(f"{label}: {diff} pixels differ", diff == 0)
-        keep = os.environ.get("QUELVARIN_KEEP_SHOTS")
-        if diff != 0 and keep:
-            base = os.path.join(keep, "firefox-" + label.replace(" ", "_").replace(",", ""))
-            shutil.copy(shot, base + "-page.png")
-            shutil.copy(expected, base + "-render.png")
+    compare = webpage.picture_check(check, "firefox")
 
     with webpage.serve(page_dir) as url, tempfile.TemporaryDirectory() as work:
         picture = os.path.join(work, "picture.png")

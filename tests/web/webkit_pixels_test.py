@@ -18,7 +18,6 @@ the pattern may be resampled.
 Usage: webkit_pixels_test.py PAGE_DIR QUELVARIN_RENDER (on an X display)"""
 
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -47,14 +46,7 @@ def main():
     check = webpage.Checks()
     started = time.monotonic()
 
-    def compare(label, shot, expected):
-        diff = webpage.differing_pixels(shot, expected)
-        check(f"{label}: {diff} pixels differ", diff == 0)
-        keep = os.environ.get("QUELVARIN_KEEP_SHOTS")
-        if diff != 0 and keep:
-            base = os.path.join(keep, "webkit-" + label.replace(" ", "_").replace(",", ""))
-            shutil.copy(shot, base + "-page.png")
-            shutil.copy(expected, base + "-render.png")
+    compare = webpage.picture_check(check, "webkit")
 
     with webpage.serve(page_dir) as url, tempfile.TemporaryDirectory() as work:
         shot = os.path.join(work, "shot.png")

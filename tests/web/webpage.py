@@ -261,6 +261,23 @@ def differing_pixels(a, b):
     return int(float(done.stderr.split()[0]))
 
 
+def picture_check(check, browser_name):
+    """A check that a browser's screenshot equals quelvarin-render's picture,
+    pixel for pixel: compare(label, shot, expected). Where they differ and
+    QUELVARIN_KEEP_SHOTS names a folder, both pictures are kept there."""
+
+    def compare(label, shot, expected):
+        diff = differing_pixels(shot, expected)
+        check(f"{label}: {diff} pixels differ", diff == 0)
+        keep = os.environ.get("QUELVARIN_KEEP_SHOTS")
+        if diff != 0 and keep:
+            base = os.path.join(keep, browser_name + "-" + label.replace(" ", "_").replace(",", ""))
+            shutil.copy(shot, base + "-page.png")
+            shutil.copy(expected, base + "-render.png")
+
+    return compare
+
+
 class Checks:
     """Named checks: each prints ok or FAILED; failures lists the failed ones."""
 
