@@ -18,7 +18,7 @@ foreach(dir bindir datadir)
 endforeach()
 
 # The program as the first word of an Exec line: quoted when the path holds
-# a character that the desktop entry specification reserves, and then with
+# a character that desktop entries reserve there, and then with
 # its backslashes doubled once more for the entry's string escapes.
 set(program "${bindir}/quelvarin")
 if(NOT program MATCHES "^[A-Za-z0-9/._+,:@%=-]+$")
