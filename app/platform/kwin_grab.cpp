@@ -4,12 +4,10 @@
 // whose installed desktop entry names the interface in
 // X-KDE-DBUS-Restricted-Interfaces (ours does) and whose Exec is the
 // running program.
-#include "app/platform/platform_name.h"
 #include "app/platform/screen_grab.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -166,19 +164,8 @@ private:
 
 std::unique_ptr<GrabRoute> KWinGrabRoute(QScreen& screen, std::string& why)
 {
-    if (!OnWayland()) {
-        why = "the program does not show on Wayland";
-        return nullptr;
-    }
+    if (!CompositorOnSessionBus(kService, "KWin", why)) return nullptr;
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) {
-        why = "no session bus";
-        return nullptr;
-    }
-    if (bus.interface() == nullptr || !bus.interface()->isServiceRegistered(kService).value()) {
-        why = "KWin is not on the session bus";
-        return nullptr;
-    }
     // KWin offers the interface only where it composites with OpenGL.
     QDBusMessage ask = QDBusMessage::createMethodCall(kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"),
                                                       QStringLiteral("Get"));

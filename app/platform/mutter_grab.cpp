@@ -3,13 +3,12 @@
 // monitor's own pixels, without the pointer), whose first frame is read from
 // PipeWire. mutter offers it to any program of the session, with no dialog.
 #include "app/platform/pipewire_frame.h"
-#include "app/platform/platform_name.h"
 #include "app/platform/screen_grab.h"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusPendingCall>
 #include <QObject>
 #include <QScreen>
 #include <QTimer>
@@ -88,19 +87,7 @@ private:
 
 std::unique_ptr<GrabRoute> MutterGrabRoute(QScreen& screen, std::string& why)
 {
-    if (!OnWayland()) {
-        why = "the program does not show on Wayland";
-        return nullptr;
-    }
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || bus.interface() == nullptr) {
-        why = "no session bus";
-        return nullptr;
-    }
-    if (!bus.interface()->isServiceRegistered(kService).value()) {
-        why = "mutter is not on the session bus";
-        return nullptr;
-    }
+    if (!CompositorOnSessionBus(kService, "mutter", why)) return nullptr;
     if (screen.name().isEmpty()) {
         why = "the monitor has no name to give mutter";
         return nullptr;

@@ -1,8 +1,11 @@
 #include "app/platform/screen_grab.h"
 
 #include "app/platform/kept_wayland.h"
+#include "app/platform/platform_name.h"
 #include "app/platform/wayland_query.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QScreen>
 #include <qpa/qplatformscreen.h>
 
@@ -53,6 +56,24 @@ std::unique_ptr<GrabRoute> FindGrabRoute(QScreen& screen, std::string& tried)
         tried += (tried.empty() ? "" : "; ") + std::string(route.name) + " (" + why + ")";
     }
     return nullptr;
+}
+
+bool CompositorOnSessionBus(const QString& service, const std::string& desktop, std::string& why)
+{
+    if (!OnWayland()) {
+        why = "the program does not show on Wayland";
+        return false;
+    }
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || bus.interface() == nullptr) {
+        why = "no session bus";
+        return false;
+    }
+    if (!bus.interface()->isServiceRegistered(service).value()) {
+        why = desktop + " is not on the session bus";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace app

@@ -94,6 +94,10 @@ std::unique_ptr<GrabRoute> FindGrabRoute(QScreen& screen, std::string& tried);
 
 // The route of each kind, or null with `why` saying why it does not serve.
 std::unique_ptr<GrabRoute> X11GrabRoute(QScreen& screen, std::string& why);
+// Whether the program shows on Wayland and `desktop`'s (KWin's, mutter's)
+// D-Bus service `service` is on the session bus, for the routes that ask the
+// compositor over D-Bus; `why` says why not.
+bool CompositorOnSessionBus(const QString& service, const std::string& desktop, std::string& why);
 std::unique_ptr<GrabRoute> KWinGrabRoute(QScreen& screen, std::string& why);
 std::unique_ptr<GrabRoute> MutterGrabRoute(QScreen& screen, std::string& why);
 
