@@ -159,8 +159,12 @@ wait_bars100() {
 # 100 MB. Under AddressSanitizer, whose shadow memory and quarantine of freed
 # blocks come on top of the program's own, the bound is 500 MB: still far
 # below what reading a gibibyte takes.
+# (ldd's whole output is read first: under pipefail, grep -q leaving early
+# could end ldd by SIGPIPE and fail the pipeline on a match.)
 peak_limit=102400
-! ldd "$quelvarin" 2>/dev/null | grep -q libasan || peak_limit=512000
+case "$(ldd "$quelvarin" 2>/dev/null || true)" in
+  *libasan*) peak_limit=512000 ;;
+esac
 peak_below_100_mb() {
   local peak
   peak=$(tail -n 1 "$1")

@@ -118,7 +118,7 @@ shoot_output() {
   fi
   # KWin 6 names its window in _NET_WM_NAME alone, which xdotool's search
   # by name does not read; xwininfo does.
-  xwininfo -root -children 2>/dev/null | grep -q '"KDE Wayland Compositor' || return 1
+  xwininfo -root -children 2>/dev/null | grep '"KDE Wayland Compositor' >/dev/null || return 1
   import -window root -depth 8 "rgb:$2" || return 1
   xdotool getdisplaygeometry | tr ' ' x
 }
