@@ -8,6 +8,8 @@
 #include <spa/param/video/format-utils.h>
 #include <spa/pod/builder.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -20,7 +22,7 @@ constexpr int kLargestSide = 16384;
 
 class Reader : public QObject, public PipeWireFrame {
 public:
-    Reader(std::uint32_t node, int boundMilliseconds, Done done) : done_(std::move(done))
+    Reader(std::uint32_t node, int boundMilliseconds, Done done, int remote) : done_(std::move(done))
     {
         static std::once_flag initialised;
         std::call_once(initialised, [] { pw_init(nullptr, nullptr); });
@@ -28,19 +30,24 @@ public:
 
         loop_ = pw_thread_loop_new("quelvarin-cast", nullptr);
         if (loop_ == nullptr) {
+            if (remote >= 0) ::close(remote);
             Deliver({}, "no PipeWire loop");
             return;
         }
         context_ = pw_context_new(pw_thread_loop_get_loop(loop_), nullptr, 0);
         if (context_ == nullptr || pw_thread_loop_start(loop_) != 0) {
+            if (remote >= 0) ::close(remote);
             Deliver({}, "no PipeWire context");
             return;
         }
         pw_thread_loop_lock(loop_);
-        core_ = pw_context_connect(context_, nullptr, 0);
+        // PipeWire takes the remote's descriptor over, connected or not.
+        core_ = remote >= 0 ? pw_context_connect_fd(context_, remote, nullptr, 0)
+                            : pw_context_connect(context_, nullptr, 0);
         if (core_ == nullptr) {
             pw_thread_loop_unlock(loop_);
-            Deliver({}, "PipeWire is not running in this session");
+            Deliver({}, remote >= 0 ? "the portal's PipeWire connection does not answer"
+                                    : "PipeWire is not running in this session");
             return;
         }
         stream_ = pw_stream_new(core_, "quelvarin-check",
@@ -179,9 +186,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<PipeWireFrame> PipeWireFrame::Read(std::uint32_t node, int boundMilliseconds, Done done)
+std::unique_ptr<PipeWireFrame> PipeWireFrame::Read(std::uint32_t node, int boundMilliseconds, Done done, int remote)
 {
-    return std::make_unique<Reader>(node, boundMilliseconds, std::move(done));
+    return std::make_unique<Reader>(node, boundMilliseconds, std::move(done), remote);
 }
 
 }  // namespace app

@@ -12,15 +12,17 @@
 
 namespace app {
 
-// Connects to the session's PipeWire, asks node `node` for frames of 32-bit
-// pixels in memory (BGRx or BGRA) and calls `done` once, from the event
-// loop, with the first frame, or with an empty image and `why`. Gives up
-// after `boundMilliseconds`. The returned object ends the stream when
+// Connects to the session's PipeWire, or through `remote` (a connection
+// that the desktop portal opened, taken over), asks node `node` for frames
+// of 32-bit pixels in memory (BGRx or BGRA) and calls `done` once, from the
+// event loop, with the first frame, or with an empty image and `why`. Gives
+// up after `boundMilliseconds`. The returned object ends the stream when
 // deleted; `done` is not called after that.
 class PipeWireFrame {
 public:
     using Done = std::function<void(gdi::Image frame, std::string why)>;
-    static std::unique_ptr<PipeWireFrame> Read(std::uint32_t node, int boundMilliseconds, Done done);
+    static std::unique_ptr<PipeWireFrame> Read(std::uint32_t node, int boundMilliseconds, Done done,
+                                               int remote = -1);
     virtual ~PipeWireFrame() = default;
 };
 

@@ -48,6 +48,7 @@ std::unique_ptr<GrabRoute> FindGrabRoute(QScreen& screen, std::string& tried)
         {"X11's root window", X11GrabRoute},
         {"KWin's org.kde.KWin.ScreenShot2", KWinGrabRoute},
         {"mutter's org.gnome.Mutter.ScreenCast", MutterGrabRoute},
+        {"the desktop portal's org.freedesktop.portal.ScreenCast", PortalGrabRoute},
     };
     tried.clear();
     for (const Route& route : routes) {

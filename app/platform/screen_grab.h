@@ -2,7 +2,8 @@
 // the exactness check (--check). Each way of grabbing is a route of its own
 // file: x11_grab.cpp reads the X server's root window, kwin_grab.cpp asks
 // KWin over D-Bus, mutter_grab.cpp casts the monitor from mutter through
-// PipeWire (pipewire_frame.cpp). A route that cannot
+// PipeWire (pipewire_frame.cpp), portal_grab.cpp casts it through the
+// desktop portal, for any other desktop. A route that cannot
 // give the monitor's device pixels is not used.
 #pragma once
 
@@ -100,5 +101,6 @@ std::unique_ptr<GrabRoute> X11GrabRoute(QScreen& screen, std::string& why);
 bool CompositorOnSessionBus(const QString& service, const std::string& desktop, std::string& why);
 std::unique_ptr<GrabRoute> KWinGrabRoute(QScreen& screen, std::string& why);
 std::unique_ptr<GrabRoute> MutterGrabRoute(QScreen& screen, std::string& why);
+std::unique_ptr<GrabRoute> PortalGrabRoute(QScreen& screen, std::string& why);
 
 }  // namespace app
