@@ -106,11 +106,12 @@ class PortalCast : public QObject {
 public:
     using Done = std::function<void(ScreenGrab)>;
 
-    // `mode`, when not empty, is the monitor's size in device pixels, which
-    // every frame must have: a portal that hands back a scaled picture
-    // cannot tell whether every pixel arrived. `position` is the monitor's
-    // place on the desktop, where the portal names one.
-    PortalCast(QSize mode, QPoint position) : mode_(mode), position_(position) {}
+    // `scaled`, when not empty, is the monitor's size in the desktop's
+    // logical pixels where that differs from its mode: a portal that hands
+    // back a picture of that size has scaled it, and cannot tell whether
+    // every pixel arrived. `position` is the monitor's place on the
+    // desktop, where the portal names one.
+    PortalCast(QSize scaled, QPoint position) : scaled_(scaled), position_(position) {}
 
     ~PortalCast() override
     {
@@ -260,12 +261,12 @@ private:
     {
         frame_.reset();
         if (picture.width() == 0) return Stop(ScreenGrab::Status::Failed, "the screen cast gave no picture: " + why);
-        if (!mode_.isEmpty() && (picture.width() != mode_.width() || picture.height() != mode_.height()))
+        if (!scaled_.isEmpty() && picture.width() == scaled_.width() && picture.height() == scaled_.height())
             return Stop(ScreenGrab::Status::Failed,
                         "the desktop portal's picture is " + std::to_string(picture.width()) + " x " +
-                            std::to_string(picture.height()) + " pixels, not the monitor's " +
-                            std::to_string(mode_.width()) + " x " + std::to_string(mode_.height()) +
-                            ": it is scaled, so it cannot tell whether every pixel arrived");
+                            std::to_string(picture.height()) +
+                            " pixels, the monitor's logical size: it is scaled, so it cannot tell whether "
+                            "every pixel arrived");
         std::vector<Done> waiting = std::move(waiting_);
         waiting_.clear();
         for (Done& done : waiting) Answer(std::move(done), {ScreenGrab::Status::Grabbed, picture, {}});
@@ -286,7 +287,7 @@ private:
         for (Done& done : waiting) Answer(std::move(done), failure_);
     }
 
-    QSize mode_;
+    QSize scaled_;
     QPoint position_;
     Stage stage_ = Stage::Idle;
     QString request_, session_;
@@ -299,7 +300,7 @@ private:
 
 class PortalRoute : public GrabRoute {
 public:
-    PortalRoute(QSize mode, QPoint position) : cast_(new PortalCast(mode, position)) {}
+    PortalRoute(QSize scaled, QPoint position) : cast_(new PortalCast(scaled, position)) {}
     ~PortalRoute() override { cast_->deleteLater(); }
 
     std::string Desktop() const override { return "desktop portal"; }
@@ -329,12 +330,15 @@ std::unique_ptr<GrabRoute> PortalGrabRoute(QScreen& screen, std::string& why)
         why = "the desktop portal casts no monitors";
         return nullptr;
     }
-    // On Wayland the program knows the monitor's mode, which the cast's
-    // frames must have. An X11 program on a Wayland desktop sees the
-    // monitor at the size Xwayland gives it, which the comparison judges.
+    // On Wayland the program knows the monitor's mode and its logical size.
+    // A frame of another size is judged by the comparison (a desktop may
+    // show one row fewer than the mode), but one of the logical size is a
+    // scaled picture. An X11 program on a Wayland desktop sees the monitor
+    // at the size Xwayland gives it, which the comparison judges too.
     const MonitorMode mode = ModeOfMonitor(screen);
-    const QSize device = OnWayland() ? QSize(mode.width, mode.height) : QSize();
-    return std::make_unique<PortalRoute>(device, screen.geometry().topLeft());
+    const QSize logical = screen.geometry().size();
+    const bool scaledDiffers = OnWayland() && logical != QSize(mode.width, mode.height);
+    return std::make_unique<PortalRoute>(scaledDiffers ? logical : QSize(), screen.geometry().topLeft());
 }
 
 }  // namespace app

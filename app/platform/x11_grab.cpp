@@ -128,7 +128,9 @@ std::unique_ptr<GrabRoute> X11GrabRoute(QScreen& screen, std::string& why)
         why = "no X connection";
         return nullptr;
     }
-    if (HasExtension(connection, "XWAYLAND")) {
+    // Xwayland 23.1 and later announce themselves with an extension; before
+    // that, only their monitors' names tell.
+    if (HasExtension(connection, "XWAYLAND") || screen.name().startsWith(QLatin1String("XWAYLAND"))) {
         why = "Xwayland: its pixels are not what the Wayland compositor shows";
         return nullptr;
     }

@@ -90,6 +90,80 @@ start_quelvarin() {
   (cd "$dir" && exec "${as_user[@]}" env "${app_env[@]}" "$quelvarin" "$@") 2>"$work/stderr" &
   app_pid=$!
 }
+# 1,234,567 for 1234567.
+thousands() { echo "$1" | sed ':a;s/\B[0-9]\{3\}\>/,&/;ta'; }
+
+# Runs `quelvarin --check` and holds its report against the test's own
+# screenshot of `quelvarin --extra checkerboard`, taken with the command
+# `$2 FILE`, where the program draws the checkerboard at device size $3:
+# exact with status 0 where the screenshot shows quelvarin-render's
+# checkerboard, else not exact with status 3 and the screenshot's count,
+# and the report names the desktop $1. Where the screenshot and the picture
+# drawn differ in size (an output a row short, an X11 program on Xwayland),
+# the count is that of the part both cover, from their top-left corners.
+check_matches() {
+  local desktop=$1 shoot=$2 drawn=$3 shot_size common outside line expected from
+  rm -rf "$work/run"
+  mkdir "$work/run"
+  "$render" --size "$drawn" checkerboard "$work/expected.png"
+  start_quelvarin "$work/run" --extra checkerboard
+  sleep 2
+  "$shoot" "$work/shot" || fail "no screenshot of the checkerboard"
+  shot_size=$(identify -format '%wx%h' "$work/shot")
+  common="$(( ${shot_size%x*} < ${drawn%x*} ? ${shot_size%x*} : ${drawn%x*} ))x$(( ${shot_size#*x} < ${drawn#*x} ? ${shot_size#*x} : ${drawn#*x} ))"
+  convert "$work/shot" -crop "$common+0+0" +repage "$work/shot-common.png"
+  convert "$work/expected.png" -crop "$common+0+0" +repage "$work/expected-common.png"
+  /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/where_differs.py" "$work/shot-common.png" \
+    "$work/expected-common.png" >"$work/where"
+  outside=$(cut -d' ' -f1 "$work/where")
+  [ "$shot_size" = "$drawn" ] || echo "the screenshot is $shot_size, the picture drawn $drawn"
+  kill "$app_pid"
+  wait "$app_pid" 2>/dev/null || true
+  check_then_end "$quelvarin"
+  line=$(head -n 1 "$work/out")
+  echo "quelvarin --check: $(cat "$work/out")"
+  if [ "$outside" = 0 ] && [ "$shot_size" = "$drawn" ]; then
+    expected="exact, 0 of"
+    [ "$status" = 0 ] || fail "an exact check ended with status $status"
+  else
+    expected="not exact, $(thousands "$outside") of"
+    [ "$status" = 3 ] || fail "a check that is not exact ended with status $status"
+  fi
+  case $line in
+  *", $desktop): $expected $(thousands $(( ${common%x*} * ${common#*x} ))) pixels differ") ;;
+  *) fail "the check says '$line', and the test's screenshot differs in $outside pixels" ;;
+  esac
+  # Where the test sees the picture a column off from some column on, the
+  # second line names that column.
+  from=$(sed -n 's/.* moved one column [a-z]* from column \([0-9]*\)\..*/\1/p' "$work/where")
+  if [ -n "$from" ]; then
+    case $(sed -n 2p "$work/out") in
+    "A shifted column: from column $from on,"*) ;;
+    *) fail "the test sees a column shifted from $from on, and the check says '$(sed -n 2p "$work/out")'" ;;
+    esac
+  fi
+}
+
+# Whether the name $1 has an owner on the session bus.
+has_name() {
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.NameHasOwner "string:$1" 2>/dev/null | grep 'boolean true' >/dev/null
+}
+
+# Starts PipeWire and WirePlumber in $XDG_RUNTIME_DIR for the screen casts,
+# their process ids added to the array `pids`.
+start_pipewire() {
+  pipewire >"$work/pipewire.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 50); do
+    [ -S "$XDG_RUNTIME_DIR/pipewire-0" ] && break
+    sleep 0.1
+  done
+  [ -S "$XDG_RUNTIME_DIR/pipewire-0" ] || { cat "$work/pipewire.log" >&2; fail "pipewire did not start"; }
+  wireplumber >"$work/wireplumber.log" 2>&1 &
+  pids+=($!)
+}
+
 # Ends what one test step started, for a step that runs in a subshell.
 stop_started() {
   local pid
@@ -279,10 +353,15 @@ rerun_unprivileged() {
   chmod 755 "$top"
   mkdir "$top/bin" "$top/e2e"
   cp "$quelvarin" "$render" "$top/bin/"
-  # The checkerboard client of the `client` cases, where it is given.
+  # The checkerboard client of the `client` cases and the test's PipeWire
+  # source of the portal's screen casts, where they are given.
   if [ -n "${QUELVARIN_CHECKERBOARD_CLIENT:-}" ]; then
     cp "$QUELVARIN_CHECKERBOARD_CLIENT" "$top/bin/"
     QUELVARIN_CHECKERBOARD_CLIENT="$top/bin/$(basename "$QUELVARIN_CHECKERBOARD_CLIENT")"
+  fi
+  if [ -n "${QUELVARIN_CAST_SOURCE:-}" ]; then
+    cp "$QUELVARIN_CAST_SOURCE" "$top/bin/"
+    QUELVARIN_CAST_SOURCE="$top/bin/$(basename "$QUELVARIN_CAST_SOURCE")"
   fi
   cp "$(dirname "$script")"/*.sh "$(dirname "$script")"/*.py "$top/e2e/" 2>/dev/null || true
   chmod -R a+rX "$top/bin" "$top/e2e"
@@ -294,7 +373,7 @@ rerun_unprivileged() {
   setpriv --reuid=nobody --regid=nogroup --clear-groups \
     env -u XDG_RUNTIME_DIR -u DBUS_SESSION_BUS_ADDRESS -u XDG_CONFIG_HOME -u XDG_CACHE_HOME \
     -u XDG_DATA_HOME HOME="$top/home" TMPDIR="$top/home" QUELVARIN_E2E_UNPRIVILEGED=1 \
-    QUELVARIN_CHECKERBOARD_CLIENT="${QUELVARIN_CHECKERBOARD_CLIENT:-}" \
+    QUELVARIN_CHECKERBOARD_CLIENT="${QUELVARIN_CHECKERBOARD_CLIENT:-}" QUELVARIN_CAST_SOURCE="${QUELVARIN_CAST_SOURCE:-}" \
     "$top/e2e/$(basename "$script")" "$top/bin/$(basename "$quelvarin")" \
     "$top/bin/$(basename "$render")" "$@" &
   local child=$!

@@ -61,20 +61,7 @@ printf "[org/gnome/mutter]\nexperimental-features=['scale-monitor-framebuffer']\
 pids=()
 trap 'for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; e2e_cleanup' EXIT
 
-has_name() {
-  dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-    org.freedesktop.DBus.NameHasOwner "string:$1" 2>/dev/null | grep 'boolean true' >/dev/null
-}
-
-pipewire >"$work/pipewire.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do
-  [ -S "$XDG_RUNTIME_DIR/pipewire-0" ] && break
-  sleep 0.1
-done
-[ -S "$XDG_RUNTIME_DIR/pipewire-0" ] || { cat "$work/pipewire.log" >&2; fail "pipewire did not start"; }
-wireplumber >"$work/wireplumber.log" 2>&1 &
-pids+=($!)
+start_pipewire
 
 socket="quelvarin-mutter-$$"
 mutter --headless --wayland --no-x11 --wayland-display="$socket" --virtual-monitor "$size" \
@@ -89,48 +76,6 @@ done
 has_name org.gnome.Mutter.ScreenCast || { cat "$work/mutter.log" >&2; fail "mutter offers no screen casts"; }
 
 shoot() { "$here/mutter_dbus.py" screenshot "$1" >/dev/null; }
-
-# 1,234,567 for 1234567.
-thousands() { echo "$1" | sed ':a;s/\B[0-9]\{3\}\>/,&/;ta'; }
-
-# quelvarin --check against the test's own screenshot of the checkerboard.
-check_case() {
-  local outside line expected
-  rm -rf "$work/run"
-  mkdir "$work/run"
-  "$render" --size "$size" checkerboard "$work/expected.png"
-  start_quelvarin "$work/run" --extra checkerboard
-  sleep 2
-  shoot "$work/shot" || fail "no screenshot of the checkerboard"
-  "$here/where_differs.py" "$work/shot" "$work/expected.png" >"$work/where"
-  outside=$(cut -d' ' -f1 "$work/where")
-  kill "$app_pid"
-  wait "$app_pid" 2>/dev/null || true
-  check_then_end "$quelvarin"
-  line=$(head -n 1 "$work/out")
-  echo "quelvarin --check: $(cat "$work/out")"
-  if [ "$outside" = 0 ]; then
-    expected="exact, 0 of"
-    [ "$status" = 0 ] || fail "an exact check ended with status $status"
-  else
-    expected="not exact, $(thousands "$outside") of"
-    [ "$status" = 3 ] || fail "a check that is not exact ended with status $status"
-  fi
-  case $line in
-  *", mutter): $expected $(thousands $(( ${size%x*} * ${size#*x} ))) pixels differ") ;;
-  *) fail "the check says '$line', and the test's screenshot differs in $outside pixels" ;;
-  esac
-  # Where the test sees the picture a column off from some column on, the
-  # second line names that column.
-  local from
-  from=$(sed -n 's/.* moved one column [a-z]* from column \([0-9]*\)\..*/\1/p' "$work/where")
-  if [ -n "$from" ]; then
-    case $(sed -n 2p "$work/out") in
-    "A shifted column: from column $from on,"*) ;;
-    *) fail "the test sees a column shifted from $from on, and the check says '$(sed -n 2p "$work/out")'" ;;
-    esac
-  fi
-}
 
 app_env=(-u DISPLAY -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE WAYLAND_DISPLAY="$socket")
 done_cases=() failed=() at=""
@@ -149,7 +94,7 @@ for item in "$@"; do
   if [ "$item" = same-as-client ]; then
     ( same_as_client shoot "$size" ) &
   elif [ "$item" = check ]; then
-    ( check_case ) &
+    ( check_matches mutter shoot "$size" ) &
   else
     ( full_screen_matches "$item" shoot "$size" ) &
   fi

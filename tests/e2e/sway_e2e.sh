@@ -11,12 +11,37 @@
 # pixel. sway offers no fractional-scale protocol, so the program has only
 # the output's mode and logical size to go by.
 #
+# The CASE `check` runs `quelvarin --check`, which grabs the output through
+# the desktop portal (xdg-desktop-portal, on a session bus of the test's
+# own, with PipeWire), and holds its report against grim's screenshot of
+# `quelvarin --extra checkerboard`. The portal's back end there is the
+# test's own screencast_backend.py, which casts grim's screenshot taken
+# when the cast starts: xdg-desktop-portal-wlr casts nothing from sway's
+# renderer without a GPU. `check-xwayland` does the same with the program
+# as an X11 client of sway's Xwayland, which sway scales up at a fractional
+# scale: the report counts what differs within the X screen's size.
+# `check-refused` runs the check under xdg-desktop-portal-wlr, whose
+# chooser declines to share the output, for every check of the run.
+#
 # sway refuses to run as root; as root this script runs again as `nobody`.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 rerun_unprivileged "$0" "$(realpath "$1")" "$(realpath "$2")" "${@:3}"
+
+checks=0 xwayland=disable chooser=none
+for case in "${@:5}"; do
+  case $case in
+  check) checks=1 ;;
+  check-xwayland) checks=1 xwayland=enable ;;
+  check-refused) checks=1 chooser=simple ;;
+  esac
+done
+if [ "$checks" = 1 ] && [ -z "${QUELVARIN_SWAY_SESSION:-}" ]; then
+  require_tools dbus-run-session
+  exec env QUELVARIN_SWAY_SESSION=1 dbus-run-session -- "$0" "$@"
+fi
 
 quelvarin=$(realpath "$1")
 render=$(realpath "$2")
@@ -25,19 +50,24 @@ size=$4
 shift 4
 
 require_tools sway swaymsg grim identify compare
+[ "$checks" = 0 ] || require_tools pipewire wireplumber \
+  dbus-update-activation-environment /usr/libexec/xdg-desktop-portal /usr/libexec/xdg-desktop-portal-wlr
 e2e_begin  # XDG_RUNTIME_DIR: a fresh folder of mode 0700
 unset DISPLAY WAYLAND_DISPLAY SWAYSOCK
 export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data"
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME"
 
-sway_pid=""
-trap '[ -n "$sway_pid" ] && kill "$sway_pid" 2>/dev/null || true; e2e_cleanup' EXIT
+pids=()
+trap 'for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; e2e_cleanup' EXIT
 
-# One output, no bar, no X server.
-printf 'output HEADLESS-1 mode %s scale %s\nxwayland disable\n' "$size" "$scale" >"$work/sway.config"
+# One output, no bar, an X server only for `check-xwayland`, whose display
+# sway names to the programs it starts.
+printf 'output HEADLESS-1 mode %s scale %s\nxwayland %s\n' "$size" "$scale" "$xwayland" >"$work/sway.config"
+[ "$xwayland" = disable ] || echo "exec echo \$DISPLAY >$work/display" >>"$work/sway.config"
 WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
   sway --config "$work/sway.config" >"$work/sway.log" 2>&1 &
 sway_pid=$!
+pids+=("$sway_pid")
 
 socket=""
 shoot() { WAYLAND_DISPLAY="$socket" grim -o HEADLESS-1 "$1"; }
@@ -48,7 +78,8 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ -s "$work/probe.png" ] || { cat "$work/sway.log" >&2; fail "sway takes no screenshots"; }
-[ "$(identify -format '%wx%h' "$work/probe.png")" = "$size" ] ||
+# (The checks hold their reports against the screenshot, whatever its size.)
+[ "$checks" = 1 ] || [ "$(identify -format '%wx%h' "$work/probe.png")" = "$size" ] ||
   fail "sway's output is $(identify -format '%wx%h' "$work/probe.png") device pixels, not $size"
 
 # The output is at the scale asked for: at scale 1 any program is exact.
@@ -59,12 +90,80 @@ shown_scale=$(swaymsg -s "$ipc" -r -t get_outputs |
 /usr/bin/python3 -c 'import sys; sys.exit(abs(float(sys.argv[1]) - float(sys.argv[2])) > 1e-6)' "${shown_scale:-0}" "$scale" ||
   fail "sway's HEADLESS-1 is at scale ${shown_scale:-none}, not $scale"
 
+# The desktop portal, started by the session bus when the program first
+# asks for it: with the test's own back end, or with the wlroots one, whose
+# chooser declines.
+if [ "$checks" = 1 ]; then
+  start_pipewire
+  if [ "$chooser" = none ]; then
+    mkdir "$work/portals"
+    printf '[portal]\nDBusName=%s\nInterfaces=%s;\nUseIn=sway\n' \
+      org.freedesktop.impl.portal.desktop.quelvarintest org.freedesktop.impl.portal.ScreenCast \
+      >"$work/portals/quelvarintest.portal"
+    export XDG_DESKTOP_PORTAL_DIR="$work/portals"
+    WAYLAND_DISPLAY="$socket" /usr/bin/python3 "$here/screencast_backend.py" HEADLESS-1 "$work" \
+      >"$work/backend.log" 2>&1 &
+    pids+=($!)
+  else
+    mkdir -p "$XDG_CONFIG_HOME/xdg-desktop-portal-wlr"
+    printf '[screencast]\nchooser_type=simple\nchooser_cmd=true\n' >"$XDG_CONFIG_HOME/xdg-desktop-portal-wlr/config"
+  fi
+  export XDG_CURRENT_DESKTOP=sway
+  WAYLAND_DISPLAY="$socket" dbus-update-activation-environment WAYLAND_DISPLAY XDG_CURRENT_DESKTOP \
+    XDG_CONFIG_HOME XDG_RUNTIME_DIR XDG_CACHE_HOME XDG_DATA_HOME ${XDG_DESKTOP_PORTAL_DIR:+XDG_DESKTOP_PORTAL_DIR}
+  if [ "$chooser" = none ]; then
+    for _ in $(seq 100); do
+      has_name org.freedesktop.impl.portal.desktop.quelvarintest && break
+      sleep 0.1
+    done
+    has_name org.freedesktop.impl.portal.desktop.quelvarintest ||
+      { cat "$work/backend.log" >&2; fail "the test's screen cast back end did not start"; }
+  fi
+fi
+
+# The size of the X screen on sway's Xwayland: the output's logical size.
+x_size() {
+  local x_display=""
+  for _ in $(seq 100); do
+    x_display=$(cat "$work/display" 2>/dev/null || true)
+    [ -n "$x_display" ] && break
+    sleep 0.1
+  done
+  [ -n "$x_display" ] || fail "sway named no X display"
+  echo "$x_display" >"$work/x_display"
+  DISPLAY=$x_display xdpyinfo | sed -n 's/^  dimensions: *\([0-9]*x[0-9]*\) pixels.*/\1/p'
+}
+
+# `quelvarin --check` where the portal's chooser declines.
+check_refused() {
+  rm -rf "$work/run"
+  mkdir "$work/run"
+  check_then_end "$quelvarin"
+  echo "quelvarin --check: $(cat "$work/out")"
+  [ "$status" = 4 ] || fail "a refused check ended with status $status"
+  case $(head -n 1 "$work/out") in
+  "HEADLESS-1: the check could not be made: the grab was refused: the user did not share the monitor") ;;
+  *) fail "a refused check says '$(head -n 1 "$work/out")'" ;;
+  esac
+}
+
 app_env=(-u DISPLAY -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE WAYLAND_DISPLAY="$socket")
 failed=()
 for case in "$@"; do
   # Each case in a process of its own, so that every case is tried and
   # reported.
-  ( full_screen_matches "$case" shoot "$size" ) &
+  case $case in
+  check) ( check_matches "desktop portal" shoot "$size" ) & ;;
+  check-refused) ( check_refused ) & ;;
+  check-xwayland)
+    (
+      drawn=$(x_size)
+      app_env=(-u WAYLAND_DISPLAY -u XDG_SESSION_TYPE DISPLAY="$(cat "$work/x_display")" QT_QPA_PLATFORM=xcb)
+      check_matches "desktop portal" shoot "$drawn"
+    ) &
+    ;;
+  *) ( full_screen_matches "$case" shoot "$size" ) & ;;
+  esac
   wait $! || failed+=("$case")
 done
 [ ${#failed[@]} = 0 ] || fail "not exact at scale $scale on $size: ${failed[*]}"
