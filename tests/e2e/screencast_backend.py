@@ -4,14 +4,15 @@
 desktop can cast (xdg-desktop-portal-wlr casts nothing from a compositor
 that renders without a GPU).
 
-    screencast_backend.py OUTPUT WORK
+    screencast_backend.py OUTPUT WORK [WxH]
 
 Owns org.freedesktop.impl.portal.desktop.quelvarintest on the session bus
 and answers xdg-desktop-portal's org.freedesktop.impl.portal.ScreenCast:
 monitors only, no dialog. Start takes grim's screenshot of the Wayland
 output OUTPUT (on $WAYLAND_DISPLAY) into the folder WORK and casts it, at
-its own size, as a still PipeWire video source (the program that
-$QUELVARIN_CAST_SOURCE names, cast_source.c), which the portal then hands to the program through
+its own size or resized to WxH as a portal that scales would cast it, as a
+still PipeWire video source: the program that $QUELVARIN_CAST_SOURCE names
+(cast_source.c). The portal hands that to the program through
 OpenPipeWireRemote, as it would a desktop's cast. Closing the session ends
 the cast. The portal file that names this back end is written by the test.
 """
@@ -57,11 +58,12 @@ class Session(dbus.service.Object):
 
 
 class ScreenCast(dbus.service.Object):
-    def __init__(self, bus, output, work):
+    def __init__(self, bus, output, work, resize):
         super().__init__(bus, PATH)
         self.bus = bus
         self.output = output
         self.work = work
+        self.resize = resize
         self.sessions = {}
 
     @dbus.service.method(SCREEN_CAST, in_signature="oosa{sv}", out_signature="ua{sv}")
@@ -85,6 +87,8 @@ class ScreenCast(dbus.service.Object):
         shot = os.path.join(self.work, "cast.png")
         if subprocess.run(["grim", "-o", self.output, shot], check=False).returncode != 0:
             return failed
+        if self.resize:
+            subprocess.run(["convert", shot, "-resize", f"{self.resize}!", shot], check=True)
         size = subprocess.run(["identify", "-format", "%w %h", shot], capture_output=True, text=True, check=True)
         width, height = (int(n) for n in size.stdout.split())
         pixels = os.path.join(self.work, "cast.bgra")
@@ -117,11 +121,11 @@ class ScreenCast(dbus.service.Object):
 
 
 def main():
-    if len(sys.argv) != 3:
-        sys.exit("usage: screencast_backend.py OUTPUT WORK")
+    if len(sys.argv) not in (3, 4):
+        sys.exit("usage: screencast_backend.py OUTPUT WORK [WxH]")
     dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
-    backend = ScreenCast(bus, sys.argv[1], sys.argv[2])
+    backend = ScreenCast(bus, sys.argv[1], sys.argv[2], sys.argv[3] if len(sys.argv) == 4 else None)
     name = dbus.service.BusName(NAME, bus)
     loop = GLib.MainLoop()
     GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, 15, loop.quit)

@@ -20,8 +20,10 @@
 # renderer without a GPU. `check-xwayland` does the same with the program
 # as an X11 client of sway's Xwayland, which sway scales up at a fractional
 # scale: the report counts what differs within the X screen's size.
-# `check-refused` runs the check under xdg-desktop-portal-wlr, whose
-# chooser declines to share the output, for every check of the run.
+# `check-scaled` casts the screenshot at the output's logical size, as a
+# portal that scales would: the check is not made. `check-refused` runs the
+# check under xdg-desktop-portal-wlr, whose chooser declines to share the
+# output. Each of these two makes the portal so for every check of the run.
 #
 # sway refuses to run as root; as root this script runs again as `nobody`.
 set -euo pipefail
@@ -30,12 +32,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 rerun_unprivileged "$0" "$(realpath "$1")" "$(realpath "$2")" "${@:3}"
 
-checks=0 xwayland=disable chooser=none
+checks=0 xwayland=disable chooser=none cast_size=""
 for case in "${@:5}"; do
   case $case in
   check) checks=1 ;;
   check-xwayland) checks=1 xwayland=enable ;;
   check-refused) checks=1 chooser=simple ;;
+  check-scaled) checks=1 cast_size=$(/usr/bin/python3 -c 'import sys; w, h = sys.argv[2].split("x"); s = float(sys.argv[1]); print(f"{round(int(w) / s)}x{round(int(h) / s)}")' "$3" "$4") ;;
   esac
 done
 if [ "$checks" = 1 ] && [ -z "${QUELVARIN_SWAY_SESSION:-}" ]; then
@@ -101,7 +104,7 @@ if [ "$checks" = 1 ]; then
       org.freedesktop.impl.portal.desktop.quelvarintest org.freedesktop.impl.portal.ScreenCast \
       >"$work/portals/quelvarintest.portal"
     export XDG_DESKTOP_PORTAL_DIR="$work/portals"
-    WAYLAND_DISPLAY="$socket" /usr/bin/python3 "$here/screencast_backend.py" HEADLESS-1 "$work" \
+    WAYLAND_DISPLAY="$socket" /usr/bin/python3 "$here/screencast_backend.py" HEADLESS-1 "$work" $cast_size \
       >"$work/backend.log" 2>&1 &
     pids+=($!)
   else
@@ -134,17 +137,15 @@ x_size() {
   DISPLAY=$x_display xdpyinfo | sed -n 's/^  dimensions: *\([0-9]*x[0-9]*\) pixels.*/\1/p'
 }
 
-# `quelvarin --check` where the portal's chooser declines.
-check_refused() {
+# `quelvarin --check` where it cannot be made, with the line that says why.
+check_not_made() {
   rm -rf "$work/run"
   mkdir "$work/run"
   check_then_end "$quelvarin"
   echo "quelvarin --check: $(cat "$work/out")"
-  [ "$status" = 4 ] || fail "a refused check ended with status $status"
-  case $(head -n 1 "$work/out") in
-  "HEADLESS-1: the check could not be made: the grab was refused: the user did not share the monitor") ;;
-  *) fail "a refused check says '$(head -n 1 "$work/out")'" ;;
-  esac
+  [ "$status" = 4 ] || fail "a check that cannot be made ended with status $status"
+  [ "$(head -n 1 "$work/out")" = "HEADLESS-1: the check could not be made: $1" ] ||
+    fail "the check says '$(head -n 1 "$work/out")'"
 }
 
 app_env=(-u DISPLAY -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE WAYLAND_DISPLAY="$socket")
@@ -154,7 +155,10 @@ for case in "$@"; do
   # reported.
   case $case in
   check) ( check_matches "desktop portal" shoot "$size" ) & ;;
-  check-refused) ( check_refused ) & ;;
+  check-refused) ( check_not_made "the grab was refused: the user did not share the monitor" ) & ;;
+  check-scaled)
+    ( check_not_made "the desktop portal's picture is ${cast_size/x/ x } pixels, the monitor's logical size: it is scaled, so it cannot tell whether every pixel arrived" ) &
+    ;;
   check-xwayland)
     (
       drawn=$(x_size)
