@@ -133,8 +133,16 @@ check_matches() {
   *", $desktop): $expected $(thousands $(( ${common%x*} * ${common#*x} ))) pixels differ") ;;
   *) fail "the check says '$line', and the test's screenshot differs in $outside pixels" ;;
   esac
-  # Where the test sees the picture a column off from some column on, the
-  # second line names that column.
+  # A screenshot of another size than the picture drawn: the second line
+  # says so. Where the test sees the picture a column off from some column
+  # on, the second line names that column.
+  if [ "$shot_size" != "$drawn" ]; then
+    case $(sed -n 2p "$work/out") in
+    "A size that differs: "*) ;;
+    *) fail "the screenshot is $shot_size, the picture $drawn, and the check says '$(sed -n 2p "$work/out")'" ;;
+    esac
+    return 0
+  fi
   from=$(sed -n 's/.* moved one column [a-z]* from column \([0-9]*\)\..*/\1/p' "$work/where")
   if [ -n "$from" ]; then
     case $(sed -n 2p "$work/out") in
