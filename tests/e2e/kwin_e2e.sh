@@ -193,61 +193,12 @@ client_case() {
   echo "the checkerboard client ($(head -1 "$work/client.out")): $2 device pixels on $1, exact"
 }
 
-# The view of the main window on output $1 of device size $2, showing the
-# grid: its rectangle in the screenshot, as WxH+X+Y. The desktop and the
-# canvas are black, the window's bars light and the view's own background
-# white: the view begins at the window's left edge on the first row that is
-# black there, spans the window's width (that of its menu bar, its first
-# row), and ends where its white right-hand side does.
-find_view() {
-  /usr/bin/python3 - "$work/shot.rgb" "$2" <<'PY'
-import sys
-data = open(sys.argv[1], "rb").read()
-width, height = (int(n) for n in sys.argv[2].split("x"))
-def px(x, y):
-    i = (y * width + x) * 3
-    return tuple(data[i:i + 3])
-black, white = (0, 0, 0), (255, 255, 255)
-# The window's first row is its menu bar, which spans it.
-column = width // 2
-first = next((y for y in range(height) if px(column, y) != black), None)
-if first is None:
-    sys.exit(1)
-lit = [x for x in range(width) if px(x, first + 1) != black]
-left, right = lit[0], lit[-1] + 1
-top = next((y for y in range(first, height) if px(left, y) == black), None)
-if top is None:
-    sys.exit(1)
-bottom = next((y for y in range(top, height) if px(right - 1, y) != white), height)
-print(f"{right - left}x{bottom - top}+{left}+{top}")
-PY
-}
-
-# Starts `quelvarin --pattern grid` with its main window on output $1 of
-# device size $2, and compares its view with quelvarin-render's picture of
-# the view at that size, pixel for pixel.
+# `quelvarin --pattern grid` with its main window on output $1 of device
+# size $2: its view against quelvarin-render's (view_matches in lib.sh).
 view_case() {
-  local output=$1 size=$2 differing="no screenshot" view=""
-  rm -rf "$work/run"
-  mkdir "$work/run"
-  settings_with_lines thin >"$work/run/settings.dat"
-  start_quelvarin "$work/run" --pattern grid
-  for _ in $(seq 40); do
-    kill -0 "$app_pid" 2>/dev/null || { cat "$work/stderr" >&2; fail "quelvarin --pattern grid ended"; }
-    if shoot_output "$output" "$work/shot.rgb" >/dev/null 2>&1 &&
-      view=$(find_view "$output" "$size"); then
-      "$render" --size "${view%%+*}" --screen-width "${size%x*}" --keep-aspect grid "$work/view.png"
-      differing=$(convert -size "$size" -depth 8 "rgb:$work/shot.rgb" -crop "$view" +repage png:- |
-        compare -metric AE - "$work/view.png" null: 2>&1 || true)
-      [ "$differing" = 0 ] && break
-    fi
-    sleep 0.25
-  done
-  [ "$differing" = 0 ] || fail "the view ($view) differs from quelvarin-render in $differing pixels"
-  echo "the view: $view device pixels on $output, exact"
-  kill "$app_pid"
-  wait "$app_pid" 2>/dev/null || true
-  app_pid=""
+  local output=$1
+  shoot_first() { shoot_output "$output" "$1.rgb" && convert -size "$2" -depth 8 "rgb:$1.rgb" "ppm:$1"; }
+  view_matches shoot_first "$2"
 }
 
 case $mode in

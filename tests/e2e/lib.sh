@@ -152,6 +152,78 @@ check_matches() {
   fi
 }
 
+# The view of the main window showing the grid in the screenshot $1 (raw
+# RGB) of device size $2: its rectangle, as WxH+X+Y, whether its pixels
+# arrived or not. The window lies across the monitor's middle column; its
+# bars are light grey, and the grid's top-left pixel is black. The window
+# spans the width of its first row; the view begins on the first row below
+# that which is black across most of the window, at its first black pixel;
+# it is as far from the window's right edge as from its left one, and ends
+# where its first column shows a colour that is not a grey, or the colour of
+# the window's lowest row (its status bar).
+find_view() {
+  /usr/bin/python3 - "$1" "$2" <<'PY'
+import sys
+data = open(sys.argv[1], "rb").read()
+width, height = (int(n) for n in sys.argv[2].split("x"))
+def px(x, y):
+    i = (y * width + x) * 3
+    return tuple(data[i:i + 3])
+def light(p):
+    return min(p) >= 128 and max(p) - min(p) <= 8
+def count(y, colour, a, b):
+    return sum(px(x, y) == colour for x in range(a, b))
+black = (0, 0, 0)
+column = width // 2
+first = next((y for y in range(height) if light(px(column, y))), None)
+if first is None:
+    sys.exit(1)
+lit = [x for x in range(width) if light(px(x, first + 1))]
+left, right = lit[0], lit[-1] + 1
+y0 = next((y for y in range(first + 1, height) if count(y, black, left, right) > (right - left) // 2), None)
+if y0 is None:
+    sys.exit(1)
+x0 = next(x for x in range(left, right) if px(x, y0) == black)
+x1 = right - (x0 - left)
+lowest = next(y for y in range(height - 1, first, -1) if light(px(column, y)))
+chrome = px(column, lowest)
+def shown(p):
+    return p[0] == p[1] == p[2] and p != chrome
+y1 = next((y for y in range(y0, height) if not shown(px(x0, y))), height)
+print(f"{x1 - x0}x{y1 - y0}+{x0}+{y0}")
+PY
+}
+
+# Starts `quelvarin --pattern grid`, its main window on a monitor of device
+# size $2, and takes screenshots of that monitor with the command `$1 FILE
+# SIZE` (any format ImageMagick reads) until the main window's view holds
+# quelvarin-render's picture of the view at its size, pixel for pixel, for
+# 10 s.
+view_matches() {
+  local shoot=$1 size=$2 differing="no screenshot" view=""
+  rm -rf "$work/run"
+  mkdir "$work/run"
+  settings_with_lines thin >"$work/run/settings.dat"
+  start_quelvarin "$work/run" --pattern grid
+  for _ in $(seq 40); do
+    kill -0 "$app_pid" 2>/dev/null || { cat "$work/stderr" >&2; fail "quelvarin --pattern grid ended"; }
+    if "$shoot" "$work/view-shot" "$size" >/dev/null 2>&1 &&
+      convert "$work/view-shot" -depth 8 "rgb:$work/view-shot.rgb" &&
+      view=$(find_view "$work/view-shot.rgb" "$size"); then
+      "$render" --size "${view%%+*}" --screen-width "${size%x*}" --keep-aspect grid "$work/view.png"
+      differing=$(convert "$work/view-shot" -crop "$view" +repage png:- |
+        compare -metric AE - "$work/view.png" null: 2>&1 || true)
+      [ "$differing" = 0 ] && break
+    fi
+    sleep 0.25
+  done
+  kill "$app_pid"
+  wait "$app_pid" 2>/dev/null || true
+  app_pid=""
+  [ "$differing" = 0 ] || fail "the view ($view) differs from quelvarin-render in $differing pixels"
+  echo "the view: $view device pixels, exact"
+}
+
 # Whether the name $1 has an owner on the session bus.
 has_name() {
   dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \

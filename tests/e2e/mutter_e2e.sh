@@ -24,6 +24,8 @@
 # gives against quelvarin-render: "exact, 0" where that is 0, "not exact"
 # with the same count elsewhere, and where the screenshot shows the picture
 # a column off from some column on, a second line that names that column.
+# The CASE `view` runs `quelvarin --pattern grid` and compares the main
+# window's view with quelvarin-render's picture of the view.
 #
 # Everything runs in a D-Bus session of its own, with PipeWire and
 # WirePlumber on the same bus for mutter's screen casts (mutter_dbus.py sets
@@ -93,6 +95,8 @@ for item in "$@"; do
   # reported.
   if [ "$item" = same-as-client ]; then
     ( same_as_client shoot "$size" ) &
+  elif [ "$item" = view ]; then
+    ( view_matches shoot "$size" ) &
   elif [ "$item" = check ]; then
     ( check_matches mutter shoot "$size" ) &
   else
