@@ -99,6 +99,7 @@ shown_scale=$(swaymsg -s "$ipc" -r -t get_outputs |
 if [ "$checks" = 1 ]; then
   start_pipewire
   if [ "$chooser" = none ]; then
+    [ -x "${QUELVARIN_CAST_SOURCE:-}" ] || fail "no PipeWire source for the casts (QUELVARIN_CAST_SOURCE)"
     mkdir "$work/portals"
     printf '[portal]\nDBusName=%s\nInterfaces=%s;\nUseIn=sway\n' \
       org.freedesktop.impl.portal.desktop.quelvarintest org.freedesktop.impl.portal.ScreenCast \
