@@ -173,9 +173,7 @@ full_screen_case() {
   for output in ${outputs//,/ }; do
     expect_output "$output" "$work/expected.png" "$size" "quelvarin $* --fullscreen --pattern $pattern ($lines lines) on $output"
   done
-  kill "$app_pid"
-  wait "$app_pid" 2>/dev/null || true
-  app_pid=""
+  end_app
   ! grep -q '^quelvarin:' "$work/stderr" || fail "quelvarin said: $(grep '^quelvarin:' "$work/stderr")"
 }
 
@@ -187,9 +185,7 @@ client_case() {
   env "${app_env[@]}" "$QUELVARIN_CHECKERBOARD_CLIENT" >"$work/client.out" 2>"$work/stderr" &
   app_pid=$!
   expect_output "$1" "$work/expected.png" "$2" "the checkerboard client"
-  kill "$app_pid"
-  wait "$app_pid" 2>/dev/null || true
-  app_pid=""
+  end_app
   echo "the checkerboard client ($(head -1 "$work/client.out")): $2 device pixels on $1, exact"
 }
 
@@ -321,9 +317,7 @@ rescale)
   done
   [ "$(outputs | head -1 | cut -d' ' -f3)" = 1.5 ] || fail "the output is not at scale 1.5: $(outputs)"
   expect_output "$(first_output)" "$work/expected.png" 1920x1200 "full screen once the output is at 1.5"
-  kill "$app_pid"
-  wait "$app_pid" 2>/dev/null || true
-  app_pid=""
+  end_app
   ! grep -q '^quelvarin:' "$work/stderr" || fail "quelvarin said: $(grep '^quelvarin:' "$work/stderr")"
   echo "PASS (full screen exact at 1920 x 1200 before and after the output went from 1.25 to 1.5)"
   ;;

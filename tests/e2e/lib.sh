@@ -217,9 +217,7 @@ view_matches() {
     fi
     sleep 0.25
   done
-  kill "$app_pid"
-  wait "$app_pid" 2>/dev/null || true
-  app_pid=""
+  end_app
   [ "$differing" = 0 ] || fail "the view ($view) differs from quelvarin-render in $differing pixels"
   echo "the view: $view device pixels, exact"
 }
@@ -244,6 +242,12 @@ start_pipewire() {
   pids+=($!)
 }
 
+# Ends the program that start_quelvarin started.
+end_app() {
+  kill "$app_pid"
+  wait "$app_pid" 2>/dev/null || true
+  app_pid=""
+}
 # Ends what one test step started, for a step that runs in a subshell.
 stop_started() {
   local pid
@@ -524,9 +528,7 @@ full_screen_matches() {
     fi
     sleep 0.25
   done
-  kill "$app_pid"
-  wait "$app_pid" 2>/dev/null || true
-  app_pid=""
+  end_app
   [ "$case" != client ] || what="$what ($(head -1 "$work/client.out"))"
   if [ "$differing" != 0 ] && [ -s "$work/last-differing" ]; then
     result="$result ($(/usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/where_differs.py" \
@@ -568,9 +570,7 @@ same_as_client() {
     fi
     sleep 0.25
   done
-  kill "$app_pid"
-  wait "$app_pid" 2>/dev/null || true
-  app_pid=""
+  end_app
   [ -n "$previous" ] || fail "no screenshot of the checkerboard client at $size"
   "$render" --size "$size" checkerboard "$work/expected.png"
   local client_differs
@@ -587,9 +587,7 @@ same_as_client() {
     fi
     sleep 0.25
   done
-  kill "$app_pid"
-  wait "$app_pid" 2>/dev/null || true
-  app_pid=""
+  end_app
   [ "$differing" = 0 ] ||
     fail "quelvarin --extra checkerboard differs from the checkerboard client's screen in ${differing:-all} pixels"
   echo "quelvarin --extra checkerboard: the checkerboard client's very pixels at $size; against quelvarin-render both show: $client_differs"

@@ -104,9 +104,7 @@ grid_settings >"$work/run/settings.dat"
 app_env+=(WAYLAND_DEBUG=client)
 start_quelvarin "$work/run"
 expect_window_size "$((h * 40 / 48 + 12))x$((h * 10 / 16 + 98))"
-kill "$app_pid"
-wait "$app_pid" 2>/dev/null || true
-app_pid=""
+end_app
 unset 'app_env[-1]'
 desktop_id=$(basename "$(dirname "$0")"/../../res/*.desktop .desktop)
 app_ids=$(grep -o 'set_app_id("[^"]*")' "$work/stderr" | sort -u)
@@ -120,9 +118,7 @@ for options in "--fullscreen --pattern testcard" "--screen 1 --fullscreen --patt
   # shellcheck disable=SC2086
   start_quelvarin "$work/run" $options
   expect_screen "quelvarin $options"
-  kill "$app_pid"
-  wait "$app_pid" 2>/dev/null || true
-  app_pid=""
+  end_app
   ! grep -q '^quelvarin:' "$work/stderr" || fail "quelvarin $options said: $(grep '^quelvarin:' "$work/stderr")"
 done
 
@@ -141,9 +137,7 @@ mkdir "$work/run"
 grid_settings >"$work/run/settings.dat"
 start_quelvarin "$work/run" --fullscreen --pattern testcard
 expect_screen "quelvarin --fullscreen --pattern testcard on WAYLAND_SOCKET"
-kill "$app_pid"
-wait "$app_pid" 2>/dev/null || true
-app_pid=""
+end_app
 ! grep -q '^quelvarin:' "$work/stderr" || fail "quelvarin on WAYLAND_SOCKET said: $(grep '^quelvarin:' "$work/stderr")"
 as_user=()
 echo "PASS (scale $scale)"
