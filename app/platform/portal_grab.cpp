@@ -48,13 +48,18 @@ constexpr int kFrameMilliseconds = 10000;
 constexpr uint kMonitorSource = 1;
 constexpr uint kHiddenCursor = 1;
 
-QVariant PortalProperty(const QString& name)
+// A property of the screen cast portal; empty, with `error` saying why,
+// where the portal does not answer.
+QVariant PortalProperty(const QString& name, std::string* error = nullptr)
 {
     QDBusMessage ask = QDBusMessage::createMethodCall(kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"),
                                                       QStringLiteral("Get"));
     ask << kScreenCast << name;
     const QDBusMessage answer = QDBusConnection::sessionBus().call(ask, QDBus::Block, kAnswerMilliseconds);
-    if (answer.type() == QDBusMessage::ErrorMessage || answer.arguments().isEmpty()) return {};
+    if (answer.type() == QDBusMessage::ErrorMessage || answer.arguments().isEmpty()) {
+        if (error != nullptr) *error = answer.errorMessage().toStdString();
+        return {};
+    }
     return answer.arguments().value(0).value<QDBusVariant>().variant();
 }
 
@@ -326,7 +331,13 @@ std::unique_ptr<GrabRoute> PortalGrabRoute(QScreen& screen, std::string& why)
         why = "no desktop portal on the session bus";
         return nullptr;
     }
-    if ((PortalProperty(QStringLiteral("AvailableSourceTypes")).toUInt() & kMonitorSource) == 0) {
+    std::string error;
+    const QVariant sources = PortalProperty(QStringLiteral("AvailableSourceTypes"), &error);
+    if (!sources.isValid()) {
+        why = "the desktop portal offers no screen casts" + (error.empty() ? std::string() : ": " + error);
+        return nullptr;
+    }
+    if ((sources.toUInt() & kMonitorSource) == 0) {
         why = "the desktop portal casts no monitors";
         return nullptr;
     }

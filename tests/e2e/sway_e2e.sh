@@ -93,11 +93,11 @@ shown_scale=$(swaymsg -s "$ipc" -r -t get_outputs |
 /usr/bin/python3 -c 'import sys; sys.exit(abs(float(sys.argv[1]) - float(sys.argv[2])) > 1e-6)' "${shown_scale:-0}" "$scale" ||
   fail "sway's HEADLESS-1 is at scale ${shown_scale:-none}, not $scale"
 
-# The desktop portal, started by the session bus when the program first
-# asks for it: with the test's own back end, or with the wlroots one, whose
-# chooser declines.
+# The desktop portal, started by the session bus when first asked: with the
+# test's own back end, or with the wlroots one, whose chooser declines. The
+# bus knows the desktop before PipeWire starts, since PipeWire may ask for
+# the portal, and the portal must find its back end when it starts.
 if [ "$checks" = 1 ]; then
-  start_pipewire
   if [ "$chooser" = none ]; then
     [ -x "${QUELVARIN_CAST_SOURCE:-}" ] || fail "no PipeWire source for the casts (QUELVARIN_CAST_SOURCE)"
     mkdir "$work/portals"
@@ -123,6 +123,20 @@ if [ "$checks" = 1 ]; then
     has_name org.freedesktop.impl.portal.desktop.quelvarintest ||
       { cat "$work/backend.log" >&2; fail "the test's screen cast back end did not start"; }
   fi
+  start_pipewire
+  # The portal started and its screen casts offered before the program asks,
+  # as in a desktop session: on a loaded machine its first start can take
+  # longer than the program waits for an answer.
+  portal_up() {
+    dbus-send --session --print-reply --dest=org.freedesktop.portal.Desktop /org/freedesktop/portal/desktop \
+      org.freedesktop.DBus.Properties.Get string:org.freedesktop.portal.ScreenCast string:AvailableSourceTypes \
+      2>/dev/null | grep 'uint32 [1-9]' >/dev/null
+  }
+  for _ in $(seq 60); do
+    portal_up && break
+    sleep 0.5
+  done
+  portal_up || fail "the desktop portal offers no screen casts"
 fi
 
 # The size of the X screen on sway's Xwayland: the output's logical size.
