@@ -303,19 +303,6 @@ private:
     ScreenGrab failure_;
 };
 
-class PortalRoute : public GrabRoute {
-public:
-    PortalRoute(QSize scaled, QPoint position) : cast_(new PortalCast(scaled, position)) {}
-    ~PortalRoute() override { cast_->deleteLater(); }
-
-    std::string Desktop() const override { return "desktop portal"; }
-    QPoint WindowOrigin(const QRect&) const override { return {0, 0}; }
-    void Grab(std::function<void(ScreenGrab)> done) override { cast_->Grab(std::move(done)); }
-
-private:
-    PortalCast* cast_;
-};
-
 }  // namespace
 
 std::unique_ptr<GrabRoute> PortalGrabRoute(QScreen& screen, std::string& why)
@@ -349,7 +336,12 @@ std::unique_ptr<GrabRoute> PortalGrabRoute(QScreen& screen, std::string& why)
     const MonitorMode mode = ModeOfMonitor(screen);
     const QSize logical = screen.geometry().size();
     const bool scaledDiffers = OnWayland() && logical != QSize(mode.width, mode.height);
-    return std::make_unique<PortalRoute>(scaledDiffers ? logical : QSize(), screen.geometry().topLeft());
+    // The route owns the cast, which is deleted from the event loop, where
+    // its D-Bus signals arrive.
+    const std::shared_ptr<PortalCast> cast(new PortalCast(scaledDiffers ? logical : QSize(), screen.geometry().topLeft()),
+                                           [](PortalCast* c) { c->deleteLater(); });
+    return std::make_unique<WholeMonitorRoute>(
+        "desktop portal", [cast](std::function<void(ScreenGrab)> done) { cast->Grab(std::move(done)); });
 }
 
 }  // namespace app

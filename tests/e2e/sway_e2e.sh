@@ -139,17 +139,16 @@ if [ "$checks" = 1 ]; then
   portal_up || fail "the desktop portal offers no screen casts"
 fi
 
-# The size of the X screen on sway's Xwayland: the output's logical size.
-x_size() {
-  local x_display=""
+# sway's Xwayland display, which sway names to the programs it starts.
+x_display() {
+  local display=""
   for _ in $(seq 100); do
-    x_display=$(cat "$work/display" 2>/dev/null || true)
-    [ -n "$x_display" ] && break
+    display=$(cat "$work/display" 2>/dev/null || true)
+    [ -n "$display" ] && break
     sleep 0.1
   done
-  [ -n "$x_display" ] || fail "sway named no X display"
-  echo "$x_display" >"$work/x_display"
-  DISPLAY=$x_display xdpyinfo | sed -n 's/^  dimensions: *\([0-9]*x[0-9]*\) pixels.*/\1/p'
+  [ -n "$display" ] || fail "sway named no X display"
+  echo "$display"
 }
 
 # `quelvarin --check` where it cannot be made, with the line that says why.
@@ -176,8 +175,10 @@ for case in "$@"; do
     ;;
   check-xwayland)
     (
-      drawn=$(x_size)
-      app_env=(-u WAYLAND_DISPLAY -u XDG_SESSION_TYPE DISPLAY="$(cat "$work/x_display")" QT_QPA_PLATFORM=xcb)
+      display=$(x_display)
+      # The X screen's size, the output's logical size: the picture drawn.
+      drawn=$(DISPLAY=$display xdpyinfo | sed -n 's/^  dimensions: *\([0-9]*x[0-9]*\) pixels.*/\1/p')
+      app_env=(-u WAYLAND_DISPLAY -u XDG_SESSION_TYPE DISPLAY="$display" QT_QPA_PLATFORM=xcb)
       check_matches "desktop portal" shoot "$drawn"
     ) &
     ;;
