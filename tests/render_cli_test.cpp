@@ -149,6 +149,8 @@ protected:
         if (launch.unprivileged && !test_support::BecomeUser(user)) ::_exit(test_support::kCannotDropRoot);
         if (launch.noUnnamedFiles && !RefuseUnnamedFiles()) ::_exit(126);
         ::execv(argv[0], argv.data());
+        const std::string why = std::string("the test could not start ") + argv[0] + ": " + std::strerror(errno) + "\n";
+        [[maybe_unused]] const ssize_t n = ::write(2, why.data(), why.size());
         ::_exit(127);
     }
 
