@@ -144,6 +144,10 @@ void CFullScreenWnd::mouseDoubleClickEvent(QMouseEvent* event)
 
 void CFullScreenWnd::closeEvent(QCloseEvent* event)
 {
+    if (!closeAfterFrame_.Ready(*this, [this] { close(); })) {
+        event->ignore();
+        return;
+    }
     event->accept();
     emit closed();
 }

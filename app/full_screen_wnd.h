@@ -4,6 +4,7 @@
 
 #include "app/canvas_buffer.h"
 #include "app/pattern_window.h"
+#include "app/platform/close_after_frame.h"
 
 #include <memory>
 #include <optional>
@@ -63,6 +64,7 @@ private:
 
     CanvasBuffer buffer_;
     int paintCount_ = 0;
+    CloseAfterFrame closeAfterFrame_;
 };
 
 }  // namespace app

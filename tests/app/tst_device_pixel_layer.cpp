@@ -2,8 +2,11 @@
 // virtual back end at 1.25, started by tests/e2e/kwin_e2e.sh): full screen
 // opened and closed 50 times leaves no file descriptor, shared-memory
 // mapping or buffer behind, and a paint that changes nothing draws nothing
-// and commits nothing.
+// and commits nothing. The program's windows close safely while Qt handles
+// the compositor's answer to their last frame (a moment made to last by
+// tests/e2e/slow_frame_answer.cpp in the row that runs only that test).
 #include "app/full_screen_wnd.h"
+#include "app/main_frame.h"
 #include "app/platform/device_pixel_layer.h"
 #include "app/quelvarin_view.h"
 #include "render/display_settings.h"
@@ -46,6 +49,7 @@ private slots:
     void initTestCase();
     void fullScreenLeavesNothingBehind();
     void paintThatChangesNothingDrawsNothing();
+    void windowsCloseWhileAFrameIsAnswered();
 
 private:
     // Opens full screen from `view`, waits until it has shown a frame through
@@ -120,6 +124,21 @@ void TestDevicePixelLayer::paintThatChangesNothingDrawsNothing()
     QTest::keyClick(view, Qt::Key_F5);
     Settle();
     QCOMPARE(view->buffer().drawCount(), draws + 1);
+}
+
+void TestDevicePixelLayer::windowsCloseWhileAFrameIsAnswered()
+{
+    app::CMainFrame frame(QGuiApplication::primaryScreen());
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    QTRY_VERIFY(frame.view()->layer() != nullptr);
+    for (int i = 0; i < 20; ++i) OpenAndClose(*frame.view());
+    // The main window paints, and closes before the compositor's answer to
+    // that paint has been handled.
+    frame.repaint();
+    QTest::qWait(30);
+    frame.close();
+    QTRY_VERIFY(!frame.isVisible());
 }
 
 QTEST_MAIN(TestDevicePixelLayer)
