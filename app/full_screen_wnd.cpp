@@ -144,10 +144,6 @@ void CFullScreenWnd::mouseDoubleClickEvent(QMouseEvent* event)
 
 void CFullScreenWnd::closeEvent(QCloseEvent* event)
 {
-    if (!closeAfterFrame_.Ready(*this, [this] { close(); })) {
-        event->ignore();
-        return;
-    }
     event->accept();
     emit closed();
 }
@@ -165,7 +161,7 @@ void CFullScreenWnd::RedrawPattern()
 
 void CFullScreenWnd::PostClose()
 {
-    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { closeAfterFrame_.Close(*this); }, Qt::QueuedConnection);
 }
 
 }  // namespace app

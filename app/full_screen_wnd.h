@@ -49,7 +49,9 @@ protected:
     // new window the keyboard, so it takes it once it is on the screen.
     void ShowAlone();
     CanvasBuffer& canvas() { return buffer_; }
-    // Closes the window once the current event has been handled.
+    // Closes the window once the current event has been handled, and where
+    // Qt needs it, once Qt has handled the compositor's answer to its last
+    // frame (close_after_frame.h).
     void PostClose();
 
 private:

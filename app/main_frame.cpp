@@ -249,10 +249,6 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
-    if (!closeAfterFrame_.Ready(*this, [this] { close(); })) {
-        event->ignore();
-        return;
-    }
     if (beforeClose_) beforeClose_();
     event->accept();
 }

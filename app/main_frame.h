@@ -2,7 +2,6 @@
 // from the height of the screen it opens on.
 #pragma once
 
-#include "app/platform/close_after_frame.h"
 #include "app/platform/window_system.h"
 #include "app/string_table.h"
 
@@ -71,7 +70,6 @@ private:
 
     StringTable strings_;
     std::function<void()> beforeClose_;
-    CloseAfterFrame closeAfterFrame_;
     LockKeyProbe lockKeyProbe_;
     CQuelvarinView* view_ = nullptr;
     QToolBar* toolBar_ = nullptr;

@@ -5,7 +5,6 @@
 #include <QEvent>
 #include <QLibraryInfo>
 #include <QVersionNumber>
-#include <QWidget>
 #include <QWindow>
 
 namespace app {
@@ -26,22 +25,19 @@ CloseAfterFrame::CloseAfterFrame()
     connect(&bound_, &QTimer::timeout, this, &CloseAfterFrame::Go);
 }
 
-bool CloseAfterFrame::Ready(QWidget& window, std::function<void()> close)
+void CloseAfterFrame::Close(QWidget& window)
 {
-    if (waiting_) return false;
-    if (ready_) {
-        ready_ = false;
-        return true;
-    }
+    if (bound_.isActive()) return;
     QWindow* shown = window.windowHandle();
-    if (!QtMayFreeTheAnswerTwice() || shown == nullptr || !shown->isVisible()) return true;
-    waiting_ = true;
-    close_ = std::move(close);
+    if (!QtMayFreeTheAnswerTwice() || shown == nullptr || !shown->isVisible()) {
+        window.close();
+        return;
+    }
+    window_ = &window;
     watched_ = shown;
     shown->installEventFilter(this);
     shown->requestUpdate();
     bound_.start();
-    return false;
 }
 
 bool CloseAfterFrame::eventFilter(QObject* watched, QEvent* event)
@@ -55,15 +51,12 @@ bool CloseAfterFrame::eventFilter(QObject* watched, QEvent* event)
 
 void CloseAfterFrame::Go()
 {
-    if (!waiting_) return;
     bound_.stop();
     if (watched_ != nullptr) watched_->removeEventFilter(this);
     watched_ = nullptr;
-    waiting_ = false;
-    ready_ = true;
-    const std::function<void()> close = std::move(close_);
-    close_ = nullptr;
-    close();
+    // Closed meanwhile some other way: it closes no second time.
+    if (window_ != nullptr && window_->isVisible()) window_->close();
+    window_ = nullptr;
 }
 
 }  // namespace app

@@ -10,10 +10,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <QWidget>
 
-#include <functional>
-
-class QWidget;
 class QWindow;
 
 namespace app {
@@ -22,11 +20,11 @@ class CloseAfterFrame : public QObject {
 public:
     CloseAfterFrame();
 
-    // True when `window` may close now. Else asks Qt for the moment it may,
-    // calls `close` then, and returns false; a compositor that never
-    // answers delays the close by kBoundMs at most. While it waits, it
-    // returns false again.
-    bool Ready(QWidget& window, std::function<void()> close);
+    // Closes `window` now, or where Qt needs it, once Qt has handled that
+    // answer: at its next update request, or after kBoundMs where the
+    // compositor never answers. A second call while it waits changes
+    // nothing.
+    void Close(QWidget& window);
 
     static constexpr int kBoundMs = 500;
 
@@ -34,11 +32,9 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void Go();
 
+    QPointer<QWidget> window_;
     QPointer<QWindow> watched_;
-    std::function<void()> close_;
     QTimer bound_;
-    bool waiting_ = false;
-    bool ready_ = false;
 };
 
 }  // namespace app

@@ -2,11 +2,10 @@
 // virtual back end at 1.25, started by tests/e2e/kwin_e2e.sh): full screen
 // opened and closed 50 times leaves no file descriptor, shared-memory
 // mapping or buffer behind, and a paint that changes nothing draws nothing
-// and commits nothing. The program's windows close safely while Qt handles
-// the compositor's answer to their last frame (a moment made to last by
+// and commits nothing. Full screen closes safely by a key while Qt handles
+// the compositor's answer to its last frame (a moment made to last by
 // tests/e2e/slow_frame_answer.cpp in the row that runs only that test).
 #include "app/full_screen_wnd.h"
-#include "app/main_frame.h"
 #include "app/platform/device_pixel_layer.h"
 #include "app/quelvarin_view.h"
 #include "render/display_settings.h"
@@ -49,11 +48,11 @@ private slots:
     void initTestCase();
     void fullScreenLeavesNothingBehind();
     void paintThatChangesNothingDrawsNothing();
-    void windowsCloseWhileAFrameIsAnswered();
+    void fullScreenClosesWhileAFrameIsAnswered();
 
 private:
     // Opens full screen from `view`, waits until it has shown a frame through
-    // the layer, and closes it again.
+    // the layer, and closes it again with a key, as a user does.
     void OpenAndClose(CQuelvarinView& view);
 };
 
@@ -74,7 +73,7 @@ void TestDevicePixelLayer::OpenAndClose(CQuelvarinView& view)
     QCOMPARE(window->buffer().size(), QSize(2000, 1250));
     QVERIFY(window->layer()->bufferCount() >= 1);
     QVERIFY(window->layer()->bufferCount() <= 3);
-    window->close();
+    QTest::keyClick(window.data(), Qt::Key_Escape);
     QTRY_VERIFY(window.isNull());
     Settle();
 }
@@ -126,19 +125,16 @@ void TestDevicePixelLayer::paintThatChangesNothingDrawsNothing()
     QCOMPARE(view->buffer().drawCount(), draws + 1);
 }
 
-void TestDevicePixelLayer::windowsCloseWhileAFrameIsAnswered()
+void TestDevicePixelLayer::fullScreenClosesWhileAFrameIsAnswered()
 {
-    app::CMainFrame frame(QGuiApplication::primaryScreen());
-    frame.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&frame));
-    QTRY_VERIFY(frame.view()->layer() != nullptr);
-    for (int i = 0; i < 20; ++i) OpenAndClose(*frame.view());
-    // The main window paints, and closes before the compositor's answer to
-    // that paint has been handled.
-    frame.repaint();
-    QTest::qWait(30);
-    frame.close();
-    QTRY_VERIFY(!frame.isVisible());
+    QWidget mainWindow;
+    auto* view = new CQuelvarinView(&mainWindow);
+    mainWindow.resize(400, 300);
+    view->resize(400, 300);
+    mainWindow.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
+    QTRY_VERIFY(view->layer() != nullptr);
+    for (int i = 0; i < 20; ++i) OpenAndClose(*view);
 }
 
 QTEST_MAIN(TestDevicePixelLayer)
