@@ -2,9 +2,10 @@
 // virtual back end at 1.25, started by tests/e2e/kwin_e2e.sh): full screen
 // opened and closed 50 times leaves no file descriptor, shared-memory
 // mapping or buffer behind, and a paint that changes nothing draws nothing
-// and commits nothing. Full screen also closes safely by a key while Qt
-// handles the compositor's answer to its last frame (a moment made to last
-// by tests/e2e/slow_frame_answer.cpp in a row of its own).
+// and commits nothing. Run by hand with tests/e2e/slow_frame_answer.cpp
+// preloaded (the command is in tests/CMakeLists.txt), full screen also
+// closes safely by a key while Qt handles the compositor's answer to its
+// last frame.
 #include "app/full_screen_wnd.h"
 #include "app/platform/device_pixel_layer.h"
 #include "app/quelvarin_view.h"

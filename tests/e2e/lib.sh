@@ -248,6 +248,7 @@ end_app() {
   wait "$app_pid" 2>/dev/null || true
   app_pid=""
 }
+
 # Ends what one test step started, for a step that runs in a subshell.
 stop_started() {
   local pid
